@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Common/Extend/SQLite3Utils/IDBConnection.h"
+#include "Common/Extend/SQLite3Utils/Sqlite.h"
+#include "platform/CriticalSection.h"
+
+// The SQLite connection. Its lock guards only the transaction depth.
+class CSQLite3DB : public IDBConnection {
+ public:
+  CSQLite3DB();
+  CSQLite3DB(const CSQLite3DB&) = delete;
+  CSQLite3DB& operator=(const CSQLite3DB&) = delete;
+
+  int addRef() override;
+  int release() override;
+  bool hasTable(const char16_t* name) override;
+  int execUpdate(const char16_t* sql) override;
+  int transaction(int action) override;
+  void execQuery(const char16_t* sql, IDBRecordset** recordset) override;
+  IDBStatement* compileStatement(const char16_t* sql, IDBStatement** statement) override;
+
+  // Opens the file and applies the busy timeout; throws on failure (the
+  // handle stays stored so that close can end it).
+  void open(const char16_t* path);
+  // Commits a pending transaction and closes the file; nothing when not open.
+  void close();
+  // Commits an open transaction of any depth; returns the SQLite result.
+  int commitPending();
+  // The first column of the first row as a number (as _wtoi reads its text).
+  int queryScalar(const char16_t* sql);
+  // Prepares a statement without stepping it; throws on failure.
+  sqlite3_stmt* compile(const char16_t* sql);
+
+  sqlite3* handle() const { return db_; }
+  int transactionDepth() const { return transactionDepth_; }
+  // Milliseconds to wait for a locked file; applied by the next open.
+  void setBusyTimeout(int milliseconds) { busyTimeoutMs_ = milliseconds; }
+
+ protected:
+  ~CSQLite3DB() override;
+
+ private:
+  // Prepares, steps and finalizes sql, preparing again while finalize
+  // reports a schema change (a few passes at most). Returns the step result
+  // through stepResult and the final finalize result.
+  int runStatement(const char16_t* sql, int& stepResult);
+  void checkOpen() const;
+
+  int refCount_ = 1;
+  CRITICAL_SECTION* lock_ = nullptr;
+  int transactionDepth_ = 0;
+  sqlite3* db_ = nullptr;
+  int busyTimeoutMs_ = 60000;
+};
