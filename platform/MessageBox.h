@@ -4,8 +4,6 @@
 
 #include "platform/Win32Types.h"
 
-using HWND = struct WindowRecord*;
-
 constexpr UINT MB_OK = 0x00000000u;
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;

@@ -14,6 +14,9 @@ using HMODULE = void*;
 using HINSTANCE = void*;
 using LPCSTR = const char*;
 
+// A window: an opaque record owned by the platform layer.
+using HWND = struct WindowRecord*;
+
 #ifndef TRUE
 #define TRUE 1
 #endif

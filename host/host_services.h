@@ -1,0 +1,45 @@
+// The services the module takes from the host process. The host provides
+// these functions; the module is linked without them and finds them when
+// the host loads it, as a plug-in finds its host's exports.
+#pragma once
+
+#include <string>
+
+#include "platform/Win32Types.h"
+
+// 0 when dir (size characters, zero-filled) now holds the signed-in user's
+// data directory; nonzero when there is none.
+int UIUTILA_GetCurrentUserDir(char16_t* dir, int size);
+// The resource module holding the progress dialog's template; null when none.
+HMODULE UIUTILA_GetModuleRes();
+// Registers a window for the host's update notices; the result is not used.
+int UIUTILA_AddUpdateNotifyWnd(HWND window);
+// Applies the host's skin to a window; the result is not used.
+int UISKIN_InstallWnd(HWND window, const char16_t* skinName);
+
+// The host's organisation entry of a user.
+class EDMC_COrg {
+ public:
+  // The entry's user id.
+  std::u16string GetID() const;
+
+ protected:
+  EDMC_COrg() = default;
+  ~EDMC_COrg() = default;
+};
+
+// The signed-in user; owned by the host.
+class EDMC_CCurrentContact : public EDMC_COrg {
+ protected:
+  EDMC_CCurrentContact() = default;
+  ~EDMC_CCurrentContact() = default;
+};
+
+// Fills user with the signed-in user's contact object.
+void EDMA_GetCurrentUser(EDMC_CCurrentContact*& user);
+
+// 0 when the file exists; nonzero otherwise.
+int PALA_FileExist(const char16_t* path);
+
+// Asks the host to re-read the highest row ids of its history tables.
+int SDBMA_UHistory_ReReadDBTableMaxID();

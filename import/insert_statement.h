@@ -1,0 +1,37 @@
+// An insert compiled once per table copy and run once per row with bound
+// values: each value is bound as the kind of its place (text stays text,
+// integers stay integers), so no value can change the statement.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Common/Extend/SQLite3Utils/IDBConnection.h"
+
+class InsertStatement {
+ public:
+  // Compiles sql (with ? for every value) on db; throws on failure.
+  InsertStatement(IDBConnection* db, const char16_t* sql);
+  ~InsertStatement();
+  InsertStatement(const InsertStatement&) = delete;
+  InsertStatement& operator=(const InsertStatement&) = delete;
+
+  // Bind the next value, from the first place on.
+  InsertStatement& text(const char16_t* value);
+  InsertStatement& text(const std::u16string& value) { return text(value.c_str()); }
+  InsertStatement& int32(int value);
+  InsertStatement& int64(std::int64_t value);
+  // Bytes as they are; isNull binds NULL.
+  InsertStatement& blob(const unsigned char* data, int length, bool isNull);
+
+  // Runs the insert with the values bound since the last run. Returns true
+  // when the row was written, false when the target refused it by a
+  // constraint (a duplicate key): such a row is skipped. Every other
+  // failure throws. Throws too when not every place received a value.
+  bool run();
+
+ private:
+  IDBStatement* statement_ = nullptr;
+  int placeCount_ = 0;
+  int next_ = 1;
+};

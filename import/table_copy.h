@@ -1,0 +1,59 @@
+// The one copy procedure every table handler uses: open both databases,
+// take the id bases, begin a transaction on the target, read the old rows,
+// let the handler write each row (and its index row), commit. A database
+// error anywhere rolls the whole table back.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "import/insert_statement.h"
+#include "import/msgindex.h"
+#include "import/source_row.h"
+
+// What a handler states about its table.
+struct TableCopySpec {
+  // The old rows, e.g. u"select * from chat_msg".
+  const char16_t* sourceSql;
+  // The bound insert of one new row, e.g. u"insert into chat_msg values(?, ?)".
+  const char16_t* insertSql;
+  // New rows are numbered after this target table's largest id (null: no numbering).
+  const char16_t* rowIdsAfter = nullptr;
+  // Takes the msg_index id base, so that index rows can be written.
+  bool writesIndex = false;
+};
+
+// The handler's view of the copy in progress.
+class TableCopy {
+ public:
+  TableCopy(const TableCopySpec& spec, IDBRecordset* rows, std::int64_t rowIdBase,
+            std::int64_t indexIdBase);
+
+  // The current old row.
+  SourceRow& row() { return row_; }
+  // The table's insert, ready for this row's values.
+  InsertStatement& insert() { return insert_; }
+  // Another statement on the target, compiled on first use and kept for the table.
+  InsertStatement& statement(const char16_t* sql);
+  // The next id of the table's own rows (base + 1, + 2, ...).
+  std::int64_t nextRowId() { return ++rowId_; }
+  // Writes one index row with the next index id; false when refused.
+  bool writeIndex(const IndexRow& index);
+
+ private:
+  SourceRow row_;
+  InsertStatement insert_;
+  std::unique_ptr<InsertStatement> index_;
+  std::vector<std::pair<const char16_t*, std::unique_ptr<InsertStatement>>> extra_;
+  std::int64_t rowId_;
+  std::int64_t indexId_;
+};
+
+// Writes the new rows of one old row; throws IDBException* on a database error.
+using RowWriter = std::function<void(TableCopy&)>;
+
+// Copies one table. 0 when its copy committed; -1 when a database could not
+// be opened, an id base could not be read or the copy was rolled back.
+int CopyTable(const TableCopySpec& spec, const RowWriter& writeRow);

@@ -1,0 +1,26 @@
+// A controllable stand-in for the host's services, for tests.
+#pragma once
+
+#include <string>
+
+#include "platform/Win32Types.h"
+
+namespace fake_host {
+
+// Back to defaults: no user directory, user id "me", no resource module, counters 0.
+void Reset();
+// The user directory the host reports; empty: the host has none.
+void SetUserDir(const std::string& dir);
+// The signed-in user's id as the host spells it.
+void SetCurrentUserId(const std::u16string& id);
+// The resource module the host hands out (null: none).
+void SetModuleRes(HMODULE module);
+
+// How often the module called each service since Reset.
+int ReReadCalls();
+int GetModuleResCalls();
+int AddUpdateNotifyCalls();
+int InstallSkinCalls();
+int GetCurrentUserCalls();
+
+}  // namespace fake_host
