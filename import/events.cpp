@@ -1,16 +1,278 @@
-// Placeholder handlers: not carried over yet, so each reports a failure.
-#include "import/handlers.h"
+// The event notices: thirteen old tables of one family. Each member is
+// described once as data (its columns between the shared head and tail, its
+// group, its index type and index text) and one procedure copies them all,
+// writing one msg_index row after every event row the target accepts.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
-int ImportAuditingEvent() { return -1; }
-int ImportClientEvent() { return -1; }
-int ImportFilecabEvent() { return -1; }
-int ImportJobEvent() { return -1; }
-int ImportMainlineEvent() { return -1; }
-int ImportMemoEvent() { return -1; }
-int ImportMyplanEvent() { return -1; }
-int ImportPortalEvent() { return -1; }
-int ImportTaskEvent() { return -1; }
-int ImportTelexEvent() { return -1; }
-int ImportWeiboEvent() { return -1; }
-int ImportWorklogEvent() { return -1; }
-int ImportZfDocEvent() { return -1; }
+#include "import/convert.h"
+#include "import/handlers.h"
+#include "import/table_copy.h"
+
+namespace {
+
+enum class Kind { kText, kInt32 };
+
+struct EventColumn {
+  const char16_t* name;
+  Kind kind;
+};
+
+// The index type of a row and the fields its index text joins, in order.
+// One field: that field alone; unused places are null.
+struct EventIndex {
+  int type;
+  const char16_t* separator;
+  const char16_t* fields[3];
+};
+
+class RowTexts;
+
+struct EventMember {
+  const char16_t* table;  // the same name in both databases
+  // Value 1 is the old row's id instead of a new number (no numbering query).
+  bool keepsOldId;
+  // gid and gtype follow the mid text, and the index row files the event
+  // under its group when gtype is not empty.
+  bool carriesGroup;
+  // What lies between the head and the tail, in value order.
+  const EventColumn* columns;
+  std::size_t columnCount;
+  // The column written after mtime: "strurl", or "strval" for worklog_event.
+  const char16_t* urlColumn;
+  // A column between the url and msg (memo_event's "comment"), or null.
+  const char16_t* beforeMsg;
+  EventIndex index;
+  // A member whose index depends on the row; null: always `index`.
+  const EventIndex& (*chooseIndex)(const RowTexts&);
+};
+
+template <std::size_t N>
+constexpr std::pair<const EventColumn*, std::size_t> Columns(const EventColumn (&columns)[N]) {
+  return {columns, N};
+}
+
+constexpr Kind kText = Kind::kText;
+constexpr Kind kInt = Kind::kInt32;
+
+// The texts read from the current row, for the group rule and the index text.
+class RowTexts {
+ public:
+  void clear() { texts_.clear(); }
+  void keep(const char16_t* column, std::u16string value) {
+    texts_.emplace_back(column, std::move(value));
+  }
+  // The text of a column read in this row (empty when it was not read).
+  const std::u16string& operator[](std::u16string_view column) const {
+    for (const auto& text : texts_) {
+      if (column == text.first) return text.second;
+    }
+    static const std::u16string none;
+    return none;
+  }
+
+ private:
+  std::vector<std::pair<const char16_t*, std::u16string>> texts_;
+};
+
+constexpr const char16_t* kTwoPart = u" | ";
+constexpr const char16_t* kTight = u"|";
+constexpr EventIndex MsgAlone(int type) { return {type, u"", {u"msg", nullptr, nullptr}}; }
+
+// job_event: a row without a job (no id or "0") filed in group type "9" is
+// indexed as type 15 without its name; every other row as type 14.
+constexpr EventIndex kJobIndex{14, kTwoPart, {u"name", u"subject", u"msg"}};
+constexpr EventIndex kJobWithoutJobIndex{15, kTwoPart, {u"subject", u"msg", nullptr}};
+
+const EventIndex& ChooseJobIndex(const RowTexts& row) {
+  const std::u16string& jobId = row[u"jobid"];
+  const bool withoutJob = jobId.empty() || jobId == u"0";
+  return withoutJob && row[u"gtype"] == u"9" ? kJobWithoutJobIndex : kJobIndex;
+}
+
+constexpr EventColumn kAuditingColumns[] = {
+    {u"auditingid", kText}, {u"act", kText}, {u"result", kText}, {u"orig_request", kText}};
+constexpr EventColumn kClientColumns[] = {{u"clientid", kText}, {u"name", kText}, {u"act", kText}};
+constexpr EventColumn kFilecabColumns[] = {{u"cabid", kText},  {u"act", kInt},   {u"cabname", kText},
+                                           {u"folder", kText}, {u"file", kText}};
+constexpr EventColumn kJobColumns[] = {{u"jobtype", kInt},   {u"jobid", kText},     {u"name", kText},
+                                       {u"act", kInt},       {u"subject", kText},   {u"u_creator", kText},
+                                       {u"u_manager", kText}};
+constexpr EventColumn kMainlineColumns[] = {{u"mainlineid", kText}, {u"name", kText},
+                                            {u"act", kText},        {u"subject", kText},
+                                            {u"u_creator", kText},  {u"buildtime", kText}};
+constexpr EventColumn kMemoColumns[] = {{u"memoid", kText},
+                                        {u"u_creator", kText},
+                                        {u"buildtime", kText},
+                                        {u"act", kText},
+                                        {u"type", kText}};
+constexpr EventColumn kMyplanColumns[] = {
+    {u"planid", kText}, {u"act", kInt}, {u"title", kText}, {u"plantime", kText}};
+constexpr EventColumn kPortalColumns[] = {
+    {u"eid", kText}, {u"type", kInt}, {u"name", kText}, {u"title", kText}};
+constexpr EventColumn kTaskColumns[] = {
+    {u"eid", kText}, {u"name", kText}, {u"num", kText}, {u"title", kText}, {u"subject", kText}};
+constexpr EventColumn kTelexColumns[] = {{u"smsid", kText}, {u"mobile_from", kText}};
+constexpr EventColumn kWeiboColumns[] = {{u"weiboid", kText},
+                                         {u"name", kText},
+                                         {u"u_creator", kText},
+                                         {u"buildtime", kText},
+                                         {u"act", kText}};
+constexpr EventColumn kWorklogColumns[] = {{u"logid", kText}, {u"act", kInt}, {u"logtime", kText}};
+
+constexpr bool kGroup = true;
+constexpr bool kNoGroup = false;
+constexpr bool kNumbered = false;
+constexpr bool kKeptId = true;
+
+struct MemberRow {
+  const char16_t* table;
+  bool keepsOldId;
+  bool carriesGroup;
+  std::pair<const EventColumn*, std::size_t> columns;
+  const char16_t* urlColumn;
+  const char16_t* beforeMsg;
+  EventIndex index;
+  const EventIndex& (*chooseIndex)(const RowTexts&);
+};
+
+const MemberRow kMembers[] = {
+    {u"auditing_event", kNumbered, kNoGroup, Columns(kAuditingColumns), u"strurl", nullptr,
+     MsgAlone(19), nullptr},
+    {u"client_event", kNumbered, kGroup, Columns(kClientColumns), u"strurl", nullptr,
+     {23, kTwoPart, {u"name", u"msg", nullptr}}, nullptr},
+    {u"filecab_event", kNumbered, kNoGroup, Columns(kFilecabColumns), u"strurl", nullptr,
+     {17, kTwoPart, {u"cabname", u"msg", nullptr}}, nullptr},
+    {u"job_event", kNumbered, kGroup, Columns(kJobColumns), u"strurl", nullptr, kJobIndex,
+     ChooseJobIndex},
+    {u"mainline_event", kNumbered, kGroup, Columns(kMainlineColumns), u"strurl", nullptr,
+     {20, kTwoPart, {u"name", u"subject", u"msg"}}, nullptr},
+    {u"memo_event", kNumbered, kGroup, Columns(kMemoColumns), u"strurl", u"comment",
+     {18, kTwoPart, {u"comment", u"msg", nullptr}}, nullptr},
+    {u"myplan_event", kNumbered, kGroup, Columns(kMyplanColumns), u"strurl", nullptr,
+     {7, kTwoPart, {u"plantime", u"msg", nullptr}}, nullptr},
+    {u"portal_event", kNumbered, kGroup, Columns(kPortalColumns), u"strurl", nullptr,
+     {4, kTwoPart, {u"title", u"msg", nullptr}}, nullptr},
+    {u"task_event", kNumbered, kGroup, Columns(kTaskColumns), u"strurl", nullptr,
+     {5, kTight, {u"name", u"subject", u"msg"}}, nullptr},
+    {u"telex_event", kNumbered, kNoGroup, Columns(kTelexColumns), u"strurl", nullptr, MsgAlone(9),
+     nullptr},
+    {u"weibo_event", kNumbered, kGroup, Columns(kWeiboColumns), u"strurl", nullptr,
+     {22, kTwoPart, {u"name", u"msg", nullptr}}, nullptr},
+    {u"worklog_event", kNumbered, kGroup, Columns(kWorklogColumns), u"strval", nullptr,
+     MsgAlone(8), nullptr},
+    {u"zf_doc_event", kKeptId, kNoGroup, {nullptr, 0}, u"strurl", nullptr, MsgAlone(16), nullptr},
+};
+
+// The shared tail between status and the two times.
+constexpr const char16_t* kRecipientColumns[] = {u"u_from", u"u_tos", u"dept_tos", u"title_tos",
+                                                  u"u_single_tos"};
+
+const MemberRow& Member(std::u16string_view table) {
+  for (const MemberRow& member : kMembers) {
+    if (table == member.table) return member;
+  }
+  return kMembers[0];  // unreachable: every handler names a row of the table
+}
+
+// Head (id, mid text, group), the member's columns, tail (status,
+// recipients, rtime, mtime, url, [beforeMsg], msg).
+std::size_t ValueCount(const MemberRow& member) {
+  return 2 + (member.carriesGroup ? 2 : 0) + member.columns.second + 1 +
+         std::size(kRecipientColumns) + 2 + 1 + (member.beforeMsg != nullptr ? 1 : 0) + 1;
+}
+
+std::u16string InsertSql(const MemberRow& member) {
+  std::u16string sql = u"insert into ";
+  sql += member.table;
+  sql += u" values(";
+  for (std::size_t i = 0; i < ValueCount(member); ++i) sql += i == 0 ? u"?" : u", ?";
+  return sql + u")";
+}
+
+std::u16string IndexText(const EventIndex& index, const RowTexts& row) {
+  std::u16string text;
+  for (std::size_t i = 0; i < std::size(index.fields) && index.fields[i] != nullptr; ++i) {
+    if (i > 0) text += index.separator;
+    text += row[index.fields[i]];
+  }
+  return text;
+}
+
+// Reads one old column and binds it as the next value, keeping texts for the index.
+void CopyColumn(TableCopy& copy, RowTexts& texts, const EventColumn& column) {
+  if (column.kind == Kind::kInt32) {
+    copy.insert().int32(copy.row().int32(column.name));
+    return;
+  }
+  std::u16string value = copy.row().text(column.name);
+  copy.insert().text(value);
+  texts.keep(column.name, std::move(value));
+}
+
+void CopyEventRow(const MemberRow& member, TableCopy& copy, RowTexts& texts) {
+  SourceRow& row = copy.row();
+  texts.clear();
+  const std::u16string mid = row.decimal(u"mid");
+  std::u16string rtime = row.text(u"rtime");
+  NormalizeTimeText(rtime);
+  std::u16string mtime = row.text(u"mtime");
+  NormalizeTimeText(mtime);
+  const std::int64_t id = member.keepsOldId ? row.int64(u"id") : copy.nextRowId();
+
+  copy.insert().int64(id).text(mid);
+  if (member.carriesGroup) {
+    CopyColumn(copy, texts, {u"gid", kText});
+    CopyColumn(copy, texts, {u"gtype", kText});
+  }
+  for (std::size_t i = 0; i < member.columns.second; ++i) {
+    CopyColumn(copy, texts, member.columns.first[i]);
+  }
+  CopyColumn(copy, texts, {u"status", kInt});
+  for (const char16_t* recipients : kRecipientColumns) CopyColumn(copy, texts, {recipients, kText});
+  copy.insert().text(rtime).text(mtime);
+  CopyColumn(copy, texts, {member.urlColumn, kText});
+  if (member.beforeMsg != nullptr) CopyColumn(copy, texts, {member.beforeMsg, kText});
+  CopyColumn(copy, texts, {u"msg", kText});
+  // A row the target refuses (a duplicate id) is skipped with its index row.
+  if (!copy.insert().run()) return;
+
+  const EventIndex& index = member.chooseIndex ? member.chooseIndex(texts) : member.index;
+  const std::u16string text = IndexText(index, texts);
+  // Filed under its group when it names a group type, else under its mid.
+  const bool inGroup = member.carriesGroup && !texts[u"gtype"].empty();
+  const std::u16string& from = texts[u"u_from"];
+  copy.writeIndex(IndexRow{id, from.c_str(), inGroup ? texts[u"gid"].c_str() : mid.c_str(),
+                           inGroup ? texts[u"gtype"].c_str() : u"", index.type, from.c_str(),
+                           texts[u"u_tos"].c_str(), mtime.c_str(), text.c_str()});
+}
+
+int CopyEventTable(std::u16string_view table) {
+  const MemberRow& member = Member(table);
+  const std::u16string selectSql = std::u16string(u"select * from ") + member.table;
+  const std::u16string insertSql = InsertSql(member);
+  const TableCopySpec spec{selectSql.c_str(), insertSql.c_str(),
+                           member.keepsOldId ? nullptr : member.table, /*writesIndex=*/true};
+  RowTexts texts;
+  return CopyTable(spec, [&member, &texts](TableCopy& copy) { CopyEventRow(member, copy, texts); });
+}
+
+}  // namespace
+
+int ImportAuditingEvent() { return CopyEventTable(u"auditing_event"); }
+int ImportClientEvent() { return CopyEventTable(u"client_event"); }
+int ImportFilecabEvent() { return CopyEventTable(u"filecab_event"); }
+int ImportJobEvent() { return CopyEventTable(u"job_event"); }
+int ImportMainlineEvent() { return CopyEventTable(u"mainline_event"); }
+int ImportMemoEvent() { return CopyEventTable(u"memo_event"); }
+int ImportMyplanEvent() { return CopyEventTable(u"myplan_event"); }
+int ImportPortalEvent() { return CopyEventTable(u"portal_event"); }
+int ImportTaskEvent() { return CopyEventTable(u"task_event"); }
+int ImportTelexEvent() { return CopyEventTable(u"telex_event"); }
+int ImportWeiboEvent() { return CopyEventTable(u"weibo_event"); }
+int ImportWorklogEvent() { return CopyEventTable(u"worklog_event"); }
+int ImportZfDocEvent() { return CopyEventTable(u"zf_doc_event"); }

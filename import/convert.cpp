@@ -1,0 +1,102 @@
+#include "import/convert.h"
+
+#include <cstdio>
+
+#include "Common/Extend/SQLite3Utils/DateTimeText.h"
+#include "Common/Extend/SQLite3Utils/Utf16.h"
+
+namespace {
+
+// Values above this are milliseconds (2500-12-31 16:00:00 UTC in seconds).
+constexpr std::int64_t kLargestSecondsValue = 16756732799LL;
+
+// The next millisecond part for a time text without one: 1..999, never 0.
+std::uint16_t millisecondCounter = 1;
+
+std::uint16_t TakeMillisecondCounter() {
+  const std::uint16_t value = millisecondCounter;
+  millisecondCounter = static_cast<std::uint16_t>(value + 1 > 999 ? 1 : value + 1);
+  return value;
+}
+
+}  // namespace
+
+std::uint16_t MillisecondCounter() { return millisecondCounter; }
+
+void SetMillisecondCounter(std::uint16_t value) { millisecondCounter = value; }
+
+std::u16string SqlQuote(const std::u16string& text) {
+  std::u16string quoted;
+  quoted.reserve(text.size());
+  for (const char16_t c : text) {
+    quoted += c;
+    if (c == u'\'') quoted += u'\'';
+  }
+  return quoted;
+}
+
+std::u16string StripFaceCodes(const std::u16string& text) {
+  std::u16string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char16_t c = text[i];
+    if (c == u'\\') {
+      if (i + 1 < text.size()) out += text[i + 1];
+      i += 2;
+    } else if (c == u'/') {
+      const std::size_t close = text.find(u'/', i + 1);
+      if (close == std::u16string::npos) {
+        out += c;
+        ++i;
+      } else {
+        i = close + 1;
+      }
+    } else {
+      out += c;
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::int64_t ParseTimeText(const std::u16string& text, std::int64_t* milliseconds) {
+  if (text.empty()) return 0;
+  const TimeTextFields fields = ReadTimeTextFields(text.c_str());
+  std::int64_t seconds = 0;
+  if (fields.calendar.year >= 1900) {
+    seconds = UtcSecondsFromFields(fields.calendar);
+    if (seconds < 0) seconds = 0;
+  }
+  if (milliseconds != nullptr) *milliseconds = seconds * 1000 + fields.fraction;
+  return seconds;
+}
+
+std::u16string FormatTimeText(std::int64_t value) {
+  std::int64_t seconds = value;
+  int millis = 0;
+  if (value > kLargestSecondsValue) {
+    seconds = value / 1000;
+    millis = static_cast<int>(value - seconds * 1000);
+  } else {
+    millis = TakeMillisecondCounter();
+  }
+  // Before the epoch there is no calendar time to show: write the epoch.
+  const CalendarFields f = UtcFieldsFromSeconds(seconds < 0 ? 0 : seconds);
+  char buffer[64];
+  if (millis == 0) {
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", f.year, f.month, f.day,
+                  f.hour, f.minute, f.second);
+  } else {
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d.%03d", f.year, f.month,
+                  f.day, f.hour, f.minute, f.second, millis);
+  }
+  return AsciiToUtf16(buffer);
+}
+
+void NormalizeTimeText(std::u16string& text) {
+  if (text.empty()) return;
+  std::int64_t total = 0;
+  const std::int64_t seconds = ParseTimeText(text, &total);
+  if (total % 1000 == 0) text = FormatTimeText(seconds);
+}
