@@ -1,0 +1,94 @@
+// chat_msg: one-to-one messages. The old kind codes are mapped onto the new
+// ones, and sender and recipient are rebuilt around the signed-in user.
+#include <string>
+
+#include "host/host_services.h"
+#include "import/handlers.h"
+#include "import/messages_copy.h"
+#include "import/session.h"
+
+namespace messages {
+namespace {
+
+// Old type codes with a new kind; any other type keeps its value and is sent.
+constexpr KindRule kChatTypeRules[] = {
+    {0, 0, false}, {1, 1, true}, {2, 1, true}, {3, 10, false}, {4, 11, false}};
+// Act codes that replace the kind; the received ones also make the row received.
+constexpr KindRule kChatActRules[] = {{20, 20, false}, {21, 21, false}, {30, 30, false},
+                                      {40, 40, false}, {41, 41, false}, {31, 31, true},
+                                      {50, 50, true}};
+
+// Folds the letters of the common alphabets (Latin, Greek, Cyrillic) to
+// lower case, so that user ids compare without regard to letter case.
+char16_t FoldCase(char16_t c) {
+  if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c + 0x20);
+  if (c >= 0x00C0 && c <= 0x00DE && c != 0x00D7) return static_cast<char16_t>(c + 0x20);
+  if (c >= 0x0391 && c <= 0x03AB && c != 0x03A2) return static_cast<char16_t>(c + 0x20);
+  if (c >= 0x0410 && c <= 0x042F) return static_cast<char16_t>(c + 0x20);
+  if (c >= 0x0400 && c <= 0x040F) return static_cast<char16_t>(c + 0x50);
+  return c;
+}
+
+bool SameUser(const std::u16string& a, const std::u16string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+  return true;
+}
+
+void ClassifyChat(MessageRow& row) {
+  const int type = row.old.int32(u"type");
+  const KindRule* typeRule = FindKindRule(ListOf(kChatTypeRules), type);
+  row.kind = typeRule != nullptr ? typeRule->kind : type;
+  bool received = typeRule != nullptr && typeRule->received;
+  if (const KindRule* actRule = FindKindRule(ListOf(kChatActRules), row.old.int32(u"act"))) {
+    row.kind = actRule->kind;
+    received = received || actRule->received;
+  }
+
+  // Asked for every row, and stored as the host spells it.
+  const std::u16string me = CurrentUser->GetID();
+  const std::u16string from = row.old.text(u"u_from");
+  const std::u16string to = row.old.text(u"u_to");
+  if (SameUser(me, from)) {
+    row.peer = to;
+  } else if (SameUser(me, to)) {
+    row.peer = from;
+  }
+  row.sender = received ? row.peer : me;
+  row.recipient = received ? me : row.peer;
+
+  row.indexed = row.kind == 0 || row.kind == 1;
+}
+
+constexpr const char16_t* kChatTimes[] = {u"mtime"};
+
+constexpr Value kChatValues[] = {
+    {From::kRowId},           {From::kKind},           {From::kText, u"ft_taskid"},
+    {From::kInt, u"face"},    {From::kText, u"font"},  {From::kPeer},
+    {From::kTime, u"mtime"},  {From::kText, u"msg"},   {From::kIndexText},
+    {From::kText, u"msg_id"}, {From::kText, u"msg_id"}, {From::kEmpty},
+    {From::kEmpty},           {From::kInt, u"state"},  {From::kText, u"addition"},
+};
+
+constexpr IndexLayout kChatIndex{
+    0,           u"SUC",       {From::kPeer},        {From::kPeer},
+    {From::kSender}, {From::kRecipient}, {From::kIndexText}};
+
+}  // namespace
+}  // namespace messages
+
+int ImportChatMsg() {
+  using namespace messages;
+  // Without the signed-in user no row's direction can be told.
+  if (CurrentUser == nullptr) return -1;
+  static const MessageTable table{
+      {u"select * from chat_msg",
+       u"insert into chat_msg values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", u"chat_msg",
+       true},
+      ListOf(kChatTimes),
+      ListOf(kChatValues),
+      &kChatIndex,
+      ClassifyChat};
+  return CopyMessages(table);
+}
