@@ -1,0 +1,119 @@
+#include "import/table_copy.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "Common/Extend/SQLite3Utils/Sqlite.h"
+#include "import/session.h"
+#include "tests/support/test_db.h"
+
+namespace {
+
+// A small message table copied the way the message handlers do: numbered
+// rows, an index row for every row of kind 0.
+int CopyNotes() {
+  static const TableCopySpec spec{u"select * from notes", u"insert into notes values(?, ?, ?)",
+                                  u"notes", true};
+  return CopyTable(spec, [](TableCopy& copy) {
+    SourceRow& row = copy.row();
+    const int kind = row.int32(u"kind");
+    const std::u16string body = row.text(u"body");
+    const std::int64_t id = copy.nextRowId();
+    copy.insert().int64(id).int32(kind).text(body);
+    if (!copy.insert().run()) return;
+    if (kind == 0) copy.writeIndex(IndexRow{id, u"u1", u"g1", u"SUC", 0, u"u1", u"u2", u"t", body.c_str()});
+  });
+}
+
+// Keeps the old ids, so a duplicate is refused by the target.
+int CopyTags() {
+  static const TableCopySpec spec{u"select * from tags", u"insert into tags values(?, ?)"};
+  return CopyTable(spec, [](TableCopy& copy) {
+    copy.insert().int32(copy.row().int32(u"id")).text(copy.row().textPtr(u"name"));
+    copy.insert().run();
+  });
+}
+
+class TableCopyTest : public ImportFixture {
+ protected:
+  void SetUp() override {
+    ImportFixture::SetUp();
+    CreateDatabases(
+        "create table notes(id, kind, body, extra);"
+        "create table tags(id, name);",
+        "create table notes(id INTEGER PRIMARY KEY, kind INT, body TEXT);"
+        "create table tags(id INTEGER PRIMARY KEY, name TEXT);"
+        "create table msg_index(id INTEGER PRIMARY KEY, msg_id, msg_uid, group_id, group_type, "
+        "type, u_from, u_tos, mtime, msg);");
+  }
+};
+
+TEST_F(TableCopyTest, NumbersRowsAndIndexRowsAfterTheLargestIds) {
+  execSource("insert into notes values(1, 0, 'it''s', NULL), (2, 3, NULL, NULL), (3, 0, 'x', NULL);");
+  execTarget("insert into notes values(40, 9, 'old'); insert into msg_index(id) values(7);");
+  EXPECT_EQ(CopyNotes(), 0);
+  EXPECT_EQ(target("select id, kind, body from notes where id > 40 order by id"),
+            (std::vector<Row>{{"41", "0", "it's"}, {"42", "3", ""}, {"43", "0", "x"}}));
+  EXPECT_EQ(target("select id, msg_id, msg from msg_index where id > 7 order by id"),
+            (std::vector<Row>{{"8", "41", "it's"}, {"9", "43", "x"}}));
+}
+
+TEST_F(TableCopyTest, IdsContinueFromOneCopyToTheNext) {
+  execSource("insert into notes values(1, 0, 'a', NULL), (2, 0, 'b', NULL);");
+  EXPECT_EQ(CopyNotes(), 0);
+  EXPECT_EQ(CopyNotes(), 0);
+  EXPECT_EQ(target("select id, msg_id from msg_index order by id"),
+            (std::vector<Row>{{"1", "1"}, {"2", "2"}, {"3", "3"}, {"4", "4"}}));
+}
+
+TEST_F(TableCopyTest, RefusedRowIsSkippedAndLaterRowsArrive) {
+  execSource("insert into tags values(1, 'a'), (1, 'dup'), (2, 'b');");
+  EXPECT_EQ(CopyTags(), 0);
+  EXPECT_EQ(target("select id, name from tags order by id"),
+            (std::vector<Row>{{"1", "a"}, {"2", "b"}}));
+}
+
+TEST_F(TableCopyTest, MissingColumnRollsTheWholeTableBack) {
+  execSource("drop table notes; create table notes(id, body); insert into notes values(1, 'a');");
+  EXPECT_EQ(CopyNotes(), -1);
+  EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from notes"), 0);
+}
+
+TEST_F(TableCopyTest, EmptyOldTableCommitsNothingAndMissingOneFails) {
+  EXPECT_EQ(CopyNotes(), 0);
+  execSource("drop table notes;");
+  EXPECT_EQ(CopyNotes(), -1);
+}
+
+TEST_F(TableCopyTest, MissingIndexTableFailsBeforeAnythingIsWritten) {
+  execSource("insert into notes values(1, 0, 'a', NULL);");
+  execTarget("drop table msg_index;");
+  EXPECT_EQ(CopyNotes(), -1);
+  EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from notes"), 0);
+}
+
+TEST_F(TableCopyTest, BusyTargetFailsTheTableInsteadOfSkippingRows) {
+  execSource("insert into tags values(1, 'a'), (2, 'b');");
+  setenv("LEDGERLINE_BUSY_TIMEOUT_MS", "50", 1);
+  ASSERT_EQ(OpenSourceDb(), 1);
+  ASSERT_EQ(OpenTargetDb(), 1);
+  // Another process holds the write lock for longer than the timeout.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(targetPath().c_str(), &other), SQLITE_OK);
+  const std::string key = ImportPassphrase();
+  sqlite3_key(other, key.data(), static_cast<int>(key.size()));
+  ASSERT_EQ(sqlite3_exec(other, "begin exclusive; insert into tags values(9, 'held');", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  EXPECT_EQ(CopyTags(), -1);
+  sqlite3_exec(other, "rollback;", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  unsetenv("LEDGERLINE_BUSY_TIMEOUT_MS");
+  EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from tags"), 0);
+  EXPECT_EQ(static_cast<long long>(TargetDb != nullptr), 1);
+  EXPECT_EQ(CopyTags(), 0);  // the connection is usable again afterwards
+  EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from tags"), 2);
+}
+
+}  // namespace
