@@ -30,27 +30,6 @@ struct EventIndex {
   const char16_t* fields[3];
 };
 
-class RowTexts;
-
-struct EventMember {
-  const char16_t* table;  // the same name in both databases
-  // Value 1 is the old row's id instead of a new number (no numbering query).
-  bool keepsOldId;
-  // gid and gtype follow the mid text, and the index row files the event
-  // under its group when gtype is not empty.
-  bool carriesGroup;
-  // What lies between the head and the tail, in value order.
-  const EventColumn* columns;
-  std::size_t columnCount;
-  // The column written after mtime: "strurl", or "strval" for worklog_event.
-  const char16_t* urlColumn;
-  // A column between the url and msg (memo_event's "comment"), or null.
-  const char16_t* beforeMsg;
-  EventIndex index;
-  // A member whose index depends on the row; null: always `index`.
-  const EventIndex& (*chooseIndex)(const RowTexts&);
-};
-
 template <std::size_t N>
 constexpr std::pair<const EventColumn*, std::size_t> Columns(const EventColumn (&columns)[N]) {
   return {columns, N};
@@ -79,14 +58,14 @@ class RowTexts {
   std::vector<std::pair<const char16_t*, std::u16string>> texts_;
 };
 
-constexpr const char16_t* kTwoPart = u" | ";
+constexpr const char16_t* kSpaced = u" | ";
 constexpr const char16_t* kTight = u"|";
 constexpr EventIndex MsgAlone(int type) { return {type, u"", {u"msg", nullptr, nullptr}}; }
 
 // job_event: a row without a job (no id or "0") filed in group type "9" is
 // indexed as type 15 without its name; every other row as type 14.
-constexpr EventIndex kJobIndex{14, kTwoPart, {u"name", u"subject", u"msg"}};
-constexpr EventIndex kJobWithoutJobIndex{15, kTwoPart, {u"subject", u"msg", nullptr}};
+constexpr EventIndex kJobIndex{14, kSpaced, {u"name", u"subject", u"msg"}};
+constexpr EventIndex kJobWithoutJobIndex{15, kSpaced, {u"subject", u"msg", nullptr}};
 
 const EventIndex& ChooseJobIndex(const RowTexts& row) {
   const std::u16string& jobId = row[u"jobid"];
@@ -129,40 +108,48 @@ constexpr bool kNoGroup = false;
 constexpr bool kNumbered = false;
 constexpr bool kKeptId = true;
 
-struct MemberRow {
-  const char16_t* table;
+// One member of the family, as the procedure below copies it.
+struct EventMember {
+  const char16_t* table;  // the same name in both databases
+  // Value 1 is the old row's id instead of a new number (no numbering query).
   bool keepsOldId;
+  // gid and gtype follow the mid text, and the index row files the event
+  // under its group when gtype is not empty.
   bool carriesGroup;
+  // What lies between the head and the tail, in value order.
   std::pair<const EventColumn*, std::size_t> columns;
+  // The column written after mtime: "strurl", or "strval" for worklog_event.
   const char16_t* urlColumn;
+  // A column between the url and msg (memo_event's "comment"), or null.
   const char16_t* beforeMsg;
   EventIndex index;
+  // A member whose index depends on the row; null: always `index`.
   const EventIndex& (*chooseIndex)(const RowTexts&);
 };
 
-const MemberRow kMembers[] = {
+const EventMember kMembers[] = {
     {u"auditing_event", kNumbered, kNoGroup, Columns(kAuditingColumns), u"strurl", nullptr,
      MsgAlone(19), nullptr},
     {u"client_event", kNumbered, kGroup, Columns(kClientColumns), u"strurl", nullptr,
-     {23, kTwoPart, {u"name", u"msg", nullptr}}, nullptr},
+     {23, kSpaced, {u"name", u"msg", nullptr}}, nullptr},
     {u"filecab_event", kNumbered, kNoGroup, Columns(kFilecabColumns), u"strurl", nullptr,
-     {17, kTwoPart, {u"cabname", u"msg", nullptr}}, nullptr},
+     {17, kSpaced, {u"cabname", u"msg", nullptr}}, nullptr},
     {u"job_event", kNumbered, kGroup, Columns(kJobColumns), u"strurl", nullptr, kJobIndex,
      ChooseJobIndex},
     {u"mainline_event", kNumbered, kGroup, Columns(kMainlineColumns), u"strurl", nullptr,
-     {20, kTwoPart, {u"name", u"subject", u"msg"}}, nullptr},
+     {20, kSpaced, {u"name", u"subject", u"msg"}}, nullptr},
     {u"memo_event", kNumbered, kGroup, Columns(kMemoColumns), u"strurl", u"comment",
-     {18, kTwoPart, {u"comment", u"msg", nullptr}}, nullptr},
+     {18, kSpaced, {u"comment", u"msg", nullptr}}, nullptr},
     {u"myplan_event", kNumbered, kGroup, Columns(kMyplanColumns), u"strurl", nullptr,
-     {7, kTwoPart, {u"plantime", u"msg", nullptr}}, nullptr},
+     {7, kSpaced, {u"plantime", u"msg", nullptr}}, nullptr},
     {u"portal_event", kNumbered, kGroup, Columns(kPortalColumns), u"strurl", nullptr,
-     {4, kTwoPart, {u"title", u"msg", nullptr}}, nullptr},
+     {4, kSpaced, {u"title", u"msg", nullptr}}, nullptr},
     {u"task_event", kNumbered, kGroup, Columns(kTaskColumns), u"strurl", nullptr,
      {5, kTight, {u"name", u"subject", u"msg"}}, nullptr},
     {u"telex_event", kNumbered, kNoGroup, Columns(kTelexColumns), u"strurl", nullptr, MsgAlone(9),
      nullptr},
     {u"weibo_event", kNumbered, kGroup, Columns(kWeiboColumns), u"strurl", nullptr,
-     {22, kTwoPart, {u"name", u"msg", nullptr}}, nullptr},
+     {22, kSpaced, {u"name", u"msg", nullptr}}, nullptr},
     {u"worklog_event", kNumbered, kGroup, Columns(kWorklogColumns), u"strval", nullptr,
      MsgAlone(8), nullptr},
     {u"zf_doc_event", kKeptId, kNoGroup, {nullptr, 0}, u"strurl", nullptr, MsgAlone(16), nullptr},
@@ -172,21 +159,21 @@ const MemberRow kMembers[] = {
 constexpr const char16_t* kRecipientColumns[] = {u"u_from", u"u_tos", u"dept_tos", u"title_tos",
                                                   u"u_single_tos"};
 
-const MemberRow& Member(std::u16string_view table) {
-  for (const MemberRow& member : kMembers) {
-    if (table == member.table) return member;
+const EventMember* FindMember(std::u16string_view table) {
+  for (const EventMember& member : kMembers) {
+    if (table == member.table) return &member;
   }
-  return kMembers[0];  // unreachable: every handler names a row of the table
+  return nullptr;
 }
 
 // Head (id, mid text, group), the member's columns, tail (status,
 // recipients, rtime, mtime, url, [beforeMsg], msg).
-std::size_t ValueCount(const MemberRow& member) {
+std::size_t ValueCount(const EventMember& member) {
   return 2 + (member.carriesGroup ? 2 : 0) + member.columns.second + 1 +
          std::size(kRecipientColumns) + 2 + 1 + (member.beforeMsg != nullptr ? 1 : 0) + 1;
 }
 
-std::u16string InsertSql(const MemberRow& member) {
+std::u16string InsertSql(const EventMember& member) {
   std::u16string sql = u"insert into ";
   sql += member.table;
   sql += u" values(";
@@ -214,7 +201,7 @@ void CopyColumn(TableCopy& copy, RowTexts& texts, const EventColumn& column) {
   texts.keep(column.name, std::move(value));
 }
 
-void CopyEventRow(const MemberRow& member, TableCopy& copy, RowTexts& texts) {
+void CopyEventRow(const EventMember& member, TableCopy& copy, RowTexts& texts) {
   SourceRow& row = copy.row();
   texts.clear();
   const std::u16string mid = row.decimal(u"mid");
@@ -252,7 +239,9 @@ void CopyEventRow(const MemberRow& member, TableCopy& copy, RowTexts& texts) {
 }
 
 int CopyEventTable(std::u16string_view table) {
-  const MemberRow& member = Member(table);
+  const EventMember* found = FindMember(table);
+  if (found == nullptr) return -1;
+  const EventMember& member = *found;
   const std::u16string selectSql = std::u16string(u"select * from ") + member.table;
   const std::u16string insertSql = InsertSql(member);
   const TableCopySpec spec{selectSql.c_str(), insertSql.c_str(),

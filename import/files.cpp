@@ -1,6 +1,131 @@
-// Placeholder handlers: not carried over yet, so each reports a failure.
-#include "import/handlers.h"
+// File-transfer records. New rows are numbered after the largest id already
+// in the target: ft_file after its own, ft_rec after its own (and the file
+// rows it adds after ft_file's), zf_doc_file after the document events'.
+#include <cstdint>
+#include <string>
 
-int ImportFtFile() { return -1; }
-int ImportFtRec() { return -1; }
-int ImportZfDocFile() { return -1; }
+#include "import/column_copy.h"
+#include "import/convert.h"
+#include "import/files_ft_rec.h"
+#include "import/files_source_lookup.h"
+#include "import/handlers.h"
+#include "import/session.h"
+
+namespace {
+
+constexpr const char16_t* kFtFileInsertSql =
+    u"insert into ft_file(id, task_id, trans_name, file_pathname, temp_filename, file_size, "
+    u"trans_size, last_mod, hash) values(?, ?, ?, ?, ?, ?, ?, ?, ?)";
+
+constexpr ColumnValue kFtFileValues[] = {
+    NextRowId(),           TextOf(u"task_id"),     TextOf(u"filename"),
+    TextOf(u"filepathname"), TextOf(u"temp_filename"), Int64Of(u"filesize"),
+    Int64Of(u"trans_size"), TimeOf(u"lastmod"),    TextOf(u"hash"),
+};
+
+constexpr PlainTable kFtFile{
+    {u"select * from ft_file", kFtFileInsertSql, /*rowIdsAfter=*/u"ft_file"},
+    Columns(kFtFileValues)};
+
+constexpr ColumnValue kZfDocFileValues[] = {
+    NextRowId(),         Int64Of(u"zf_id"), TextOf(u"ft_taskid"),
+    TextOf(u"filename"), Int32Of(u"filesize"), TextOf(u"path"),
+};
+constexpr PlainTable kZfDocFile{
+    {u"select * from zf_doc_file", u"insert into zf_doc_file values(?, ?, ?, ?, ?, ?)",
+     /*rowIdsAfter=*/u"zf_doc_event"},
+    Columns(kZfDocFileValues)};
+
+void BindFileTaskKind(SourceRow& row, InsertStatement& insert) {
+  insert.int32(FileTaskKind(row.int32(u"task_type"), row.int32(u"type")));
+}
+
+// From the full path when there is one, else from the download folder.
+void BindFileDirectory(SourceRow& row, InsertStatement& insert) {
+  std::u16string path = row.text(u"filepathname");
+  if (path.empty()) path = row.text(u"direct_dir");
+  insert.text(DirectoryOfFile(path, row.text(u"filename")));
+}
+
+constexpr ColumnValue kFtRecValues[] = {
+    NextRowId(),
+    TextOf(u"task_id"),
+    TextOf(u"sid"),
+    Derived(BindFileTaskKind),
+    Int32Of(u"pack"),
+    TextOf(u"u_from"),
+    TextOf(u"u_tos"),
+    TextOf(u"dept_tos"),
+    TextOf(u"title_tos"),
+    TextOf(u"u_single_tos"),
+    TextOf(u"dept_buddy"),
+    TextOf(u"title_buddy"),
+    TextOf(u"u_single_buddy"),
+    TextOf(u"fs_node"),
+    TextOf(u"fs_dir"),
+    TextOf(u"fs_filename"),
+    Int32Of(u"from_type"),
+    TextOf(u"room_id"),
+    Int64Of(u"trans_size"),
+    Int32Of(u"file_replace"),
+    Int32Of(u"status"),
+    TimeOf(u"stamp"),
+    TimeOf(u"mtime"),
+    Derived(BindFileDirectory),
+    TextOf(u"filename"),
+    Int64Of(u"filesize"),
+    TextOf(u"fnote"),
+    Constant(0),
+    TextOf(u"failed_msg"),
+    TextOf(u"img_abbr_type"),
+    Int32Of(u"img_abbr_len"),
+    BytesOf(u"img_abbr_data"),
+};
+
+// The new layout keeps a task's file data in ft_file: a task whose old
+// ft_file row is missing gets one made from the task itself.
+void WriteTaskFileRow(TableCopy& copy, std::int64_t id, const std::u16string& lastmod) {
+  SourceRow& row = copy.row();
+  InsertStatement& file = copy.statement(kFtFileInsertSql);
+  file.int64(id)
+      .text(row.textPtr(u"task_id"))
+      .text(row.textPtr(u"filename"))
+      .text(row.textPtr(u"filepathname"))
+      .text(row.textPtr(u"temp_filename"))
+      .int64(row.int64(u"filesize"))
+      .int64(row.int64(u"trans_size"))
+      .text(lastmod)
+      .text(row.textPtr(u"hash"));
+  file.run();  // false: refused; the task keeps its own row
+}
+
+}  // namespace
+
+int ImportFtFile() { return CopyPlainTable(kFtFile); }
+
+int ImportFtRec() {
+  if (!OpenSourceDb() || !OpenTargetDb()) return -1;
+  // The file rows added here continue after those of the ft_file copy.
+  std::int64_t fileId = 0;
+  if (QueryMaxId(u"ft_file", fileId) != 0) return -1;
+  SourceLookup oldFileRow(u"select 1 from ft_file where task_id = ? limit 1");
+
+  static const TableCopySpec spec{u"select * from ft_rec",
+                                  u"insert into ft_rec values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                  u"?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                                  /*rowIdsAfter=*/u"ft_rec"};
+  return CopyTable(spec, [&](TableCopy& copy) {
+    SourceRow& row = copy.row();
+    // lastmod takes its counter value before stamp and mtime do.
+    std::u16string lastmod = row.text(u"lastmod");
+    NormalizeTimeText(lastmod);
+    BindColumns(Columns(kFtRecValues), copy, copy.insert());
+    // A refused task gets no file row either.
+    if (!copy.insert().run()) return;
+    // A task with an old file row has had it copied by the ft_file handler.
+    if (oldFileRow.matches(row.textPtr(u"task_id"))) return;
+    WriteTaskFileRow(copy, ++fileId, lastmod);
+  });
+}
+
+int ImportZfDocFile() { return CopyPlainTable(kZfDocFile); }

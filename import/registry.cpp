@@ -55,7 +55,9 @@ void RunImport(HWND window) {
   for (const ImportTableEntry& entry : kImportTables) {
     if (IsTableExported(entry.name) == 0) {
       // The ledger tells what happened: copied, or failed and rolled back.
+      CurrentImportTable = entry.name;
       const int status = entry.handler();
+      CurrentImportTable = nullptr;
       MarkTableExported(entry.name, status == 0 ? kLedgerCopied : kLedgerFailed);
     }
     SendMessageW(window, WM_IMPORT_PROGRESS, 1, reinterpret_cast<LPARAM>(&entry));

@@ -1,6 +1,7 @@
 #include "import/session.h"
 
 #include <cstdlib>
+#include <initializer_list>
 #include <set>
 #include <string>
 
@@ -15,6 +16,7 @@
 IDBConnection* SourceDb = nullptr;
 IDBConnection* TargetDb = nullptr;
 EDMC_CCurrentContact* CurrentUser = nullptr;
+const char16_t* CurrentImportTable = nullptr;
 
 namespace {
 
@@ -61,6 +63,35 @@ void CloseConnection(IDBConnection*& connection) {
   connection = nullptr;
 }
 
+// Runs one statement with texts bound to its places in order.
+void ExecBound(IDBConnection* db, const char16_t* sql, std::initializer_list<const char16_t*> texts) {
+  IDBStatement* statement = nullptr;
+  db->compileStatement(sql, &statement);
+  try {
+    int place = 1;
+    for (const char16_t* text : texts) statement->bindText(place++, text);
+    statement->execUpdate();
+  } catch (...) {
+    statement->release();
+    throw;
+  }
+  statement->release();
+}
+
+// Attaches the source file to the target connection as "ledger", so that a
+// table's ledger mark can share the commit of its rows. Best effort: without
+// it the run still marks every table after its handler.
+void AttachLedger(IDBConnection* target) {
+  char16_t path[kDbPathChars] = {};
+  if (GetSourceDbPath(path) != 0 || PALA_FileExist(path) != 0) return;
+  const std::u16string key = Utf8ToUtf16(ImportPassphrase());
+  try {
+    ExecBound(target, u"attach database ? as ledger key ?", {path, key.c_str()});
+  } catch (IDBException* e) {
+    e->release();
+  }
+}
+
 // Opens, keys and checks one database; 1 when open on return.
 int OpenConnection(IDBConnection*& connection, int (*buildPath)(char16_t*), bool withLedger) {
   if (connection != nullptr) return 1;
@@ -83,6 +114,7 @@ int OpenConnection(IDBConnection*& connection, int (*buildPath)(char16_t*), bool
     // read: refuse the open rather than fail every statement later.
     db->queryScalar(u"select count(*) from sqlite_master");
     if (withLedger && CreateExportLedger() != 1) ThrowDBError(CPPSQLITE_ERROR, u"no export ledger");
+    if (!withLedger) AttachLedger(connection);
   } catch (IDBException* e) {
     e->release();
     CloseConnection(connection);
@@ -152,6 +184,17 @@ void MarkTableExported(std::u16string tableName, int state) {
   remove->release();
   insert->release();
   if (SourceDb->transaction(1) != 0) SourceDb->transaction(2);
+}
+
+void MarkCurrentTableInTargetTransaction() {
+  if (CurrentImportTable == nullptr || TargetDb == nullptr) return;
+  try {
+    ExecBound(TargetDb, u"delete from ledger.export_info where table_name = ?", {CurrentImportTable});
+    ExecBound(TargetDb, u"insert into ledger.export_info(table_name, state) values(?, 1)",
+              {CurrentImportTable});
+  } catch (IDBException* e) {
+    e->release();  // no ledger attached: the run marks the table afterwards
+  }
 }
 
 int IsTableExported(std::u16string tableName) {

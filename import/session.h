@@ -47,6 +47,14 @@ int IsTableExported(std::u16string tableName);
 // 1 when every registry table has a nonzero state: nothing is left to import.
 int HasExportedTables();
 
+// The registry table whose handler is running (set by the run; null otherwise).
+extern const char16_t* CurrentImportTable;
+// Inside the target's open transaction: records CurrentImportTable as copied
+// in the ledger, so the mark and the table's rows are committed together
+// (the target connection has the source file attached as "ledger"). A kill
+// between the two can then neither lose a table nor copy it twice.
+void MarkCurrentTableInTargetTransaction();
+
 // The largest id of a target table (0 when empty); 0 done, -1 failed.
 int QueryMaxId(const char16_t* tableName, std::int64_t& maxId);
 

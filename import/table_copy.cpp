@@ -77,6 +77,7 @@ int CopyTable(const TableCopySpec& spec, const RowWriter& writeRow) {
     TargetDb->transaction(2);
     return -1;
   }
+  MarkCurrentTableInTargetTransaction();
   if (TargetDb->transaction(1) != 0) {
     TargetDb->transaction(2);
     return -1;

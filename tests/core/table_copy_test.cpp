@@ -117,3 +117,20 @@ TEST_F(TableCopyTest, BusyTargetFailsTheTableInsteadOfSkippingRows) {
 }
 
 }  // namespace
+
+namespace {
+
+// The ledger mark of a copied table is committed with its rows, so a run
+// killed right after the commit does not copy the table again.
+TEST_F(TableCopyTest, LedgerMarkSharesTheCommitOfTheRows) {
+  execSource("insert into notes values(1, 0, 'a', NULL);");
+  CurrentImportTable = u"notes";
+  EXPECT_EQ(CopyNotes(), 0);
+  execSource("drop table tags;");
+  CurrentImportTable = u"tags";
+  EXPECT_EQ(CopyTags(), -1);
+  CurrentImportTable = nullptr;
+  EXPECT_EQ(source("select table_name, state from export_info"), (std::vector<Row>{{"notes", "1"}}));
+}
+
+}  // namespace
