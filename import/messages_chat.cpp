@@ -64,16 +64,30 @@ void ClassifyChat(MessageRow& row) {
 constexpr const char16_t* kChatTimes[] = {u"mtime"};
 
 constexpr Value kChatValues[] = {
-    {From::kRowId},           {From::kKind},           {From::kText, u"ft_taskid"},
-    {From::kInt, u"face"},    {From::kText, u"font"},  {From::kPeer},
-    {From::kTime, u"mtime"},  {From::kText, u"msg"},   {From::kIndexText},
-    {From::kText, u"msg_id"}, {From::kText, u"msg_id"}, {From::kEmpty},
-    {From::kEmpty},           {From::kInt, u"state"},  {From::kText, u"addition"},
+    {From::kRowId},
+    {From::kKind},
+    {From::kText, u"ft_taskid"},
+    {From::kInt, u"face"},
+    {From::kText, u"font"},
+    {From::kPeer},
+    {From::kTime, u"mtime"},
+    {From::kText, u"msg"},
+    {From::kIndexText},
+    {From::kText, u"msg_id"},
+    {From::kText, u"msg_id"},
+    {From::kEmpty},
+    {From::kEmpty},
+    {From::kInt, u"state"},
+    {From::kText, u"addition"},
 };
 
-constexpr IndexLayout kChatIndex{
-    0,           u"SUC",       {From::kPeer},        {From::kPeer},
-    {From::kSender}, {From::kRecipient}, {From::kIndexText}};
+constexpr IndexLayout kChatIndex{0,
+                                 u"SUC",
+                                 {From::kPeer},
+                                 {From::kPeer},
+                                 {From::kSender},
+                                 {From::kRecipient},
+                                 {From::kIndexText}};
 
 }  // namespace
 }  // namespace messages

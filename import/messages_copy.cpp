@@ -59,8 +59,7 @@ std::u16string TextOf(const MessageTable& table, MessageRow& row, const Value& v
   ThrowDBError(CPPSQLITE_ERROR, u"Integer value asked for as text");
 }
 
-void Bind(InsertStatement& insert, const MessageTable& table, MessageRow& row,
-          const Value& value) {
+void Bind(InsertStatement& insert, const MessageTable& table, MessageRow& row, const Value& value) {
   switch (value.from) {
     case From::kRowId:
       insert.int64(row.id);
@@ -91,9 +90,8 @@ void WriteIndexRow(TableCopy& copy, const MessageTable& table, MessageRow& row) 
   if (layout.titleColumn != nullptr)
     text = row.old.text(layout.titleColumn) + u" | " + text + layout.trailer;
   const std::u16string& mtime = TimeOf(table, row, u"mtime");
-  copy.writeIndex(IndexRow{row.id, msgUid.c_str(), groupId.c_str(), layout.groupType,
-                           layout.type, uFrom.c_str(), uTos.c_str(), mtime.c_str(),
-                           text.c_str()});
+  copy.writeIndex(IndexRow{row.id, msgUid.c_str(), groupId.c_str(), layout.groupType, layout.type,
+                           uFrom.c_str(), uTos.c_str(), mtime.c_str(), text.c_str()});
 }
 
 void CopyRow(TableCopy& copy, const MessageTable& table, bool needsIndexText) {

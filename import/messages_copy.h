@@ -15,18 +15,18 @@ namespace messages {
 
 // Where one value of a new row (or of an index row) comes from.
 enum class From {
-  kRowId,       // the row's new id (integer)
-  kRowIdText,   // the decimal text of the row's new id
-  kKind,        // the kind code decided by the classify step (integer)
-  kInt,         // a 32-bit integer column
-  kText,        // a text column, as read
-  kDecimal,     // the decimal text of a 64-bit integer column
-  kTime,        // a time column, normalised
-  kIndexText,   // the message text, face codes stripped when face is 1
-  kPeer,        // the other party of a one-to-one chat
-  kSender,      // the sender of a one-to-one chat, as the direction decides
-  kRecipient,   // the recipient of a one-to-one chat
-  kEmpty,       // the empty text
+  kRowId,      // the row's new id (integer)
+  kRowIdText,  // the decimal text of the row's new id
+  kKind,       // the kind code decided by the classify step (integer)
+  kInt,        // a 32-bit integer column
+  kText,       // a text column, as read
+  kDecimal,    // the decimal text of a 64-bit integer column
+  kTime,       // a time column, normalised
+  kIndexText,  // the message text, face codes stripped when face is 1
+  kPeer,       // the other party of a one-to-one chat
+  kSender,     // the sender of a one-to-one chat, as the direction decides
+  kRecipient,  // the recipient of a one-to-one chat
+  kEmpty,      // the empty text
 };
 
 struct Value {

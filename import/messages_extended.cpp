@@ -93,14 +93,9 @@ constexpr IndexLayout kSmsIndex{10,
 constexpr const char16_t* kSystemTimes[] = {u"mtime", u"rtime"};
 
 constexpr Value kSystemValues[] = {
-    {From::kRowId},
-    {From::kText, u"type"},
-    {From::kText, u"title"},
-    {From::kInt, u"status"},
-    {From::kTime, u"rtime"},
-    {From::kTime, u"mtime"},
-    {From::kText, u"strurl"},
-    {From::kText, u"msg"},
+    {From::kRowId},           {From::kText, u"type"},  {From::kText, u"title"},
+    {From::kInt, u"status"},  {From::kTime, u"rtime"}, {From::kTime, u"mtime"},
+    {From::kText, u"strurl"}, {From::kText, u"msg"},
 };
 
 // Filed under no user, in a group named by the row's own new id, and
