@@ -32,6 +32,10 @@ std::u16string Utf8ToUtf16(const std::string& text) {
       if ((next >> 6) != 0x2) valid = false;
       cp = (cp << 6) | (next & 0x3F);
     }
+    // Overlong forms, surrogates and values beyond U+10FFFF are not UTF-8.
+    static const char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (valid && (cp < kSmallest[length] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF))
+      valid = false;
     if (!valid) {
       out += u'\uFFFD';
       ++i;
