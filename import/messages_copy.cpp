@@ -118,6 +118,8 @@ void CopyRow(TableCopy& copy, const MessageTable& table, bool needsIndexText) {
 }  // namespace
 
 int CopyMessages(const MessageTable& table) {
+  // A row keeps room for this many normalised times only.
+  if (table.timeColumns.count > kMaxTimeColumns) return -1;
   const bool needsIndexText = NeedsIndexText(table);
   return CopyTable(table.copy, [&table, needsIndexText](TableCopy& copy) {
     CopyRow(copy, table, needsIndexText);
