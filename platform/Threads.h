@@ -1,0 +1,30 @@
+// Threads and waiting with the Win32 call shapes. A thread's handle becomes
+// signalled when the thread has ended; waiting on it also means the thread
+// has left all of its code.
+#pragma once
+
+#include "platform/Win32Types.h"
+
+using LPTHREAD_START_ROUTINE = DWORD(WINAPI*)(LPVOID parameter);
+struct SECURITY_ATTRIBUTES;
+using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
+
+constexpr DWORD WAIT_OBJECT_0 = 0x00000000u;
+constexpr DWORD WAIT_TIMEOUT = 0x00000102u;
+constexpr DWORD WAIT_FAILED = 0xFFFFFFFFu;
+constexpr DWORD STILL_ACTIVE = 259;
+constexpr DWORD CREATE_SUSPENDED = 0x00000004u;
+
+// Starts routine(parameter) on a new thread at once; threadId (when given)
+// receives its id. Null when no thread can be started (suspended creation
+// is not offered).
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES security, SIZE_T stackSize, LPTHREAD_START_ROUTINE routine,
+                    LPVOID parameter, DWORD flags, LPDWORD threadId);
+// WAIT_OBJECT_0 once the thread has ended, WAIT_TIMEOUT after milliseconds,
+// WAIT_FAILED for a handle that is not open (null included).
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
+BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
+// Gives up the handle; the thread itself runs on.
+BOOL CloseHandle(HANDLE handle);
+// The calling thread's id (the system's own, the same in every module).
+DWORD GetCurrentThreadId();
