@@ -57,6 +57,9 @@ constexpr ColumnList Columns(const ColumnValue (&values)[N]) {
 // hands out its values in the order of the calls).
 void BindColumns(const ColumnList& values, TableCopy& copy, InsertStatement& insert);
 
+// Inserts name the target's tables as "main.<table>": other files may be
+// attached to the target connection, and a name missing from the target
+// must fail the table rather than reach a table of the same name there.
 struct PlainTable {
   TableCopySpec spec;
   ColumnList values;

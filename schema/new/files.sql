@@ -1,0 +1,55 @@
+-- File transfers in the new history: a task's file data lives in ft_file,
+-- linked to the task by task_id.
+create table ft_file(
+  id INTEGER PRIMARY KEY,
+  task_id TEXT NOT NULL DEFAULT '',
+  trans_name TEXT NOT NULL DEFAULT '',
+  file_pathname TEXT NOT NULL DEFAULT '',
+  temp_filename TEXT NOT NULL DEFAULT '',
+  file_size INTEGER NOT NULL DEFAULT 0,
+  trans_size INTEGER NOT NULL DEFAULT 0,
+  last_mod TEXT NOT NULL DEFAULT '',
+  hash TEXT NOT NULL DEFAULT ''
+);
+create table ft_rec(
+  id INTEGER PRIMARY KEY,
+  task_id TEXT NOT NULL DEFAULT '',
+  sid TEXT NOT NULL DEFAULT '',
+  kind INTEGER NOT NULL DEFAULT -1,
+  pack INTEGER NOT NULL DEFAULT 0,
+  u_from TEXT NOT NULL DEFAULT '',
+  u_tos TEXT NOT NULL DEFAULT '',
+  dept_tos TEXT NOT NULL DEFAULT '',
+  title_tos TEXT NOT NULL DEFAULT '',
+  u_single_tos TEXT NOT NULL DEFAULT '',
+  dept_buddy TEXT NOT NULL DEFAULT '',
+  title_buddy TEXT NOT NULL DEFAULT '',
+  u_single_buddy TEXT NOT NULL DEFAULT '',
+  fs_node TEXT NOT NULL DEFAULT '',
+  fs_dir TEXT NOT NULL DEFAULT '',
+  fs_filename TEXT NOT NULL DEFAULT '',
+  from_type INTEGER NOT NULL DEFAULT 0,
+  room_id TEXT NOT NULL DEFAULT '',
+  trans_size INTEGER NOT NULL DEFAULT 0,
+  file_replace INTEGER NOT NULL DEFAULT 0,
+  status INTEGER NOT NULL DEFAULT 0,
+  stamp TEXT NOT NULL DEFAULT '',
+  mtime TEXT NOT NULL DEFAULT '',
+  direct_dir TEXT NOT NULL DEFAULT '',
+  filename TEXT NOT NULL DEFAULT '',
+  filesize INTEGER NOT NULL DEFAULT 0,
+  fnote TEXT NOT NULL DEFAULT '',
+  read_flag INTEGER NOT NULL DEFAULT 0,
+  failed_msg TEXT NOT NULL DEFAULT '',
+  img_abbr_type TEXT NOT NULL DEFAULT '',
+  img_abbr_len INTEGER NOT NULL DEFAULT 0,
+  img_abbr_data BLOB
+);
+create table zf_doc_file(
+  id INTEGER PRIMARY KEY,
+  zf_id INTEGER NOT NULL DEFAULT 0,
+  ft_taskid TEXT NOT NULL DEFAULT '',
+  filename TEXT NOT NULL DEFAULT '',
+  filesize INTEGER NOT NULL DEFAULT 0,
+  path TEXT NOT NULL DEFAULT ''
+);
