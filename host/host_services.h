@@ -7,18 +7,26 @@
 
 #include "platform/Win32Types.h"
 
+// The services stay visible across modules: the host defines them and the
+// module, built with hidden symbols, takes them from the host.
+#if defined(_WIN32)
+#define LL_HOST_API
+#else
+#define LL_HOST_API __attribute__((visibility("default")))
+#endif
+
 // 0 when dir (size characters, zero-filled) now holds the signed-in user's
 // data directory; nonzero when there is none.
-int UIUTILA_GetCurrentUserDir(char16_t* dir, int size);
+LL_HOST_API int UIUTILA_GetCurrentUserDir(char16_t* dir, int size);
 // The resource module holding the progress dialog's template; null when none.
-HMODULE UIUTILA_GetModuleRes();
+LL_HOST_API HMODULE UIUTILA_GetModuleRes();
 // Registers a window for the host's update notices; the result is not used.
-int UIUTILA_AddUpdateNotifyWnd(HWND window);
+LL_HOST_API int UIUTILA_AddUpdateNotifyWnd(HWND window);
 // Applies the host's skin to a window; the result is not used.
-int UISKIN_InstallWnd(HWND window, const char16_t* skinName);
+LL_HOST_API int UISKIN_InstallWnd(HWND window, const char16_t* skinName);
 
 // The host's organisation entry of a user.
-class EDMC_COrg {
+class LL_HOST_API EDMC_COrg {
  public:
   // The entry's user id.
   std::u16string GetID() const;
@@ -29,17 +37,17 @@ class EDMC_COrg {
 };
 
 // The signed-in user; owned by the host.
-class EDMC_CCurrentContact : public EDMC_COrg {
+class LL_HOST_API EDMC_CCurrentContact : public EDMC_COrg {
  protected:
   EDMC_CCurrentContact() = default;
   ~EDMC_CCurrentContact() = default;
 };
 
 // Fills user with the signed-in user's contact object.
-void EDMA_GetCurrentUser(EDMC_CCurrentContact*& user);
+LL_HOST_API void EDMA_GetCurrentUser(EDMC_CCurrentContact*& user);
 
 // 0 when the file exists; nonzero otherwise.
-int PALA_FileExist(const char16_t* path);
+LL_HOST_API int PALA_FileExist(const char16_t* path);
 
 // Asks the host to re-read the highest row ids of its history tables.
-int SDBMA_UHistory_ReReadDBTableMaxID();
+LL_HOST_API int SDBMA_UHistory_ReReadDBTableMaxID();

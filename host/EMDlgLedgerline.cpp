@@ -1,0 +1,83 @@
+#include "host/EMDlgLedgerline.h"
+
+#include "host/host_services.h"
+#include "import/registry.h"
+#include "import/session.h"
+
+IMPLEMENT_DYNAMIC(CEMDlgLedgerline, CEMDialog)
+
+BEGIN_MESSAGE_MAP(CEMDlgLedgerline, CEMDialog)
+ON_WM_DESTROY()
+ON_MESSAGE(WM_IMPORT_PROGRESS, &CEMDlgLedgerline::OnImportProgress)
+ON_WM_CTLCOLOR()
+END_MESSAGE_MAP()
+
+CEMDlgLedgerline::CEMDlgLedgerline(UINT templateId, CWnd* parent) : CEMDialog(templateId, parent) {}
+
+CEMDlgLedgerline::~CEMDlgLedgerline() {
+  if (m_hImportThread != nullptr) CloseHandle(m_hImportThread);
+}
+
+void CEMDlgLedgerline::DoDataExchange(CDataExchange* exchange) {
+  CEMDialog::DoDataExchange(exchange);
+  DDX_Control(exchange, IDC_IMPORT_PROGRESS_BAR, m_progress);
+}
+
+BOOL CEMDlgLedgerline::OnInitDialog() {
+  CEMDialog::OnInitDialog();
+  // Before the worker exists, so that it finds the user set.
+  EDMA_GetCurrentUser(CurrentUser);
+  UIUTILA_AddUpdateNotifyWnd(m_hWnd);
+  UISKIN_InstallWnd(m_hWnd, u"default");
+  m_progress.SetRange(0, static_cast<short>(kImportTableCount));
+  m_progress.SetPos(0);
+  m_progress.SetStep(1);
+  m_hImportThread = CreateThread(nullptr, 0, ImportThreadProc, this, 0, &m_dwImportThreadId);
+  return TRUE;
+}
+
+DWORD WINAPI CEMDlgLedgerline::ImportThreadProc(LPVOID parameter) {
+  auto* dialog = static_cast<CEMDlgLedgerline*>(parameter);
+  HWND window = dialog->GetSafeHwnd();
+  RunImport(window);
+  dialog->m_runFinished = true;
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  return 0;
+}
+
+bool CEMDlgLedgerline::ImportRunning() const { return m_hImportThread != nullptr && !m_runFinished; }
+
+void CEMDlgLedgerline::OnOK() {
+  if (ImportRunning()) return;
+  CEMDialog::OnOK();
+}
+
+void CEMDlgLedgerline::OnCancel() {
+  if (ImportRunning()) return;
+  CEMDialog::OnCancel();
+}
+
+LRESULT CEMDlgLedgerline::OnImportProgress(WPARAM, LPARAM lParam) {
+  // The row just finished names the bar's current item.
+  const auto* entry = reinterpret_cast<const ImportTableEntry*>(lParam);
+  if (entry != nullptr) m_progress.SetWindowText(entry->name);
+  m_progress.StepIt();
+  return 0;
+}
+
+void CEMDlgLedgerline::OnDestroy() {
+  WaitForSingleObject(m_hImportThread, INFINITE);
+  CEMDialog::OnDestroy();
+}
+
+BOOL CEMDlgLedgerline::PreTranslateMessage(MSG* message) {
+  if (message->message == WM_KEYDOWN && message->wParam == VK_ESCAPE) return FALSE;
+  return CEMDialog::PreTranslateMessage(message);
+}
+
+HBRUSH CEMDlgLedgerline::OnCtlColor(CDC* dc, CWnd* control, UINT controlKind) {
+  CEMDialog::OnCtlColor(dc, control, controlKind);
+  dc->SetTextColor(RGB(0, 0, 0));
+  dc->SetBkMode(TRANSPARENT);
+  return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+}

@@ -1,0 +1,48 @@
+// The progress dialog of the import: starts the worker that runs the import,
+// moves its bar once per registry table and closes itself when the worker
+// is done. The import cannot be stopped from it.
+#pragma once
+
+#include <atomic>
+
+#include "host/EMDialog.h"
+#include "host/resource.h"
+#include "platform/AfxCmn.h"
+#include "platform/Threads.h"
+
+class CEMDlgLedgerline : public CEMDialog {
+  DECLARE_DYNAMIC(CEMDlgLedgerline)
+
+ public:
+  explicit CEMDlgLedgerline(UINT templateId = IDD_IMPORT_PROGRESS, CWnd* parent = nullptr);
+  // Gives up the worker's handle (the worker has ended by then).
+  ~CEMDlgLedgerline() override;
+
+  // Escape never reaches the dialog's own key handling.
+  BOOL PreTranslateMessage(MSG* message) override;
+  // Fetches the current user, registers with the host, sets up the bar and starts the worker.
+  BOOL OnInitDialog() override;
+  // While the worker runs, ending the dialog is refused: its destruction
+  // would wait for the worker while the worker waits for this thread.
+  void OnOK() override;
+  void OnCancel() override;
+
+  CProgressCtrl m_progress;
+  DWORD m_dwImportThreadId = 0;
+  HANDLE m_hImportThread = nullptr;
+
+ protected:
+  void DoDataExchange(CDataExchange* exchange) override;
+  void OnDestroy();
+  LRESULT OnImportProgress(WPARAM wParam, LPARAM lParam);
+  HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT controlKind);
+
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  static DWORD WINAPI ImportThreadProc(LPVOID parameter);
+  bool ImportRunning() const;
+
+  // Set by the worker once the run is over and nothing more is sent.
+  std::atomic<bool> m_runFinished{false};
+};
