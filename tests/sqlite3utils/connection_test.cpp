@@ -132,6 +132,36 @@ TEST_F(ConnectionTest, TransactionRefusedBySQLiteReturnsMinusOne) {
   exec("commit");
 }
 
+// A conflict resolved by ROLLBACK ends SQLite's transaction under the
+// connection's feet: a commit then fails, a rollback has nothing left to do,
+// and the next begin reaches SQLite again.
+TEST_F(ConnectionTest, ATransactionEndedBySQLiteIsForgotten) {
+  exec("create table t(v integer unique on conflict rollback)");
+  const struct {
+    const char* name;
+    std::function<void()> end;
+  } kEnds[] = {
+      {"commit", [&] { EXPECT_EQ(db_->transaction(1), -1); }},
+      {"rollback", [&] { EXPECT_EQ(db_->transaction(2), 0); }},
+      {"pending commit", [&] { EXPECT_EQ(db_->commitPending(), 4); }},  // SQLITE_ABORT
+  };
+  for (const auto& end : kEnds) {
+    SCOPED_TRACE(end.name);
+    ASSERT_EQ(db_->transaction(0), 0);
+    exec("insert into t values(1)");
+    EXPECT_EQ(db_->execUpdate(u"insert into t values(1)"), 19);
+    EXPECT_TRUE(autocommit());
+    end.end();
+    EXPECT_EQ(db_->transactionDepth(), 0);
+    EXPECT_EQ(db_->transaction(2), 0);
+  }
+  ASSERT_EQ(db_->transaction(0), 0);
+  EXPECT_FALSE(autocommit());
+  exec("insert into t values(2)");
+  EXPECT_EQ(db_->transaction(1), 0);
+  EXPECT_EQ(rows("select v from t"), (Rows{{"2"}}));
+}
+
 TEST_F(ConnectionTest, CloseCommitsAnOpenTransaction) {
   exec("create table t(depth integer)");
   for (int depth = 1; depth <= 2; ++depth) {
@@ -142,6 +172,36 @@ TEST_F(ConnectionTest, CloseCommitsAnOpenTransaction) {
     reopen();
   }
   EXPECT_EQ(rows("select depth from t order by depth"), (Rows{{"1"}, {"2"}}));
+}
+
+// A commit that SQLite refuses at close (a reader holds the file) loses the
+// transaction with the handle; the next open must start from depth 0 again.
+TEST_F(ConnectionTest, CloseForgetsATransactionWhoseCommitFailed) {
+  exec("create table t(v integer)");
+  CloseAndRelease(db_);
+  db_ = static_cast<CSQLite3DB*>(CreateDBConnection());
+  db_->setBusyTimeout(0);
+  const std::u16string path = U16(path_);
+  db_->open(path.c_str());
+  CSQLite3DB* reader = OpenConnection(path_);
+  exec("insert into t values(1)");
+  reader->execUpdate(u"begin transaction");
+  EXPECT_EQ(reader->queryScalar(u"select count(*) from t"), 1);  // holds a shared lock
+
+  ASSERT_EQ(db_->transaction(0), 0);
+  exec("insert into t values(2)");
+  EXPECT_EQ(db_->commitPending(), 5);
+  EXPECT_EQ(db_->transactionDepth(), 1);
+  EXPECT_EQ(CatchDBError([&] { db_->close(); }), ThrownError{});
+  EXPECT_EQ(db_->transactionDepth(), 0);
+  reader->execUpdate(u"commit");
+  CloseAndRelease(reader);
+
+  db_->open(path.c_str());
+  EXPECT_EQ(rows("select v from t"), (Rows{{"1"}}));
+  EXPECT_EQ(db_->transaction(0), 0);
+  EXPECT_FALSE(autocommit());
+  EXPECT_EQ(db_->transaction(1), 0);
 }
 
 TEST_F(ConnectionTest, CloseWithALiveRecordsetIsRefusedUntilItIsReleased) {

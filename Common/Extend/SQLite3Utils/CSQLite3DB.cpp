@@ -96,6 +96,9 @@ void CSQLite3DB::close() {
   const int result = sqlite3_close(db_);
   if (result != SQLITE_OK) ThrowDBError(result, LastError(db_));
   db_ = nullptr;
+  // A transaction whose commit SQLite refused ended with the handle.
+  CriticalSectionLock guard(lock_);
+  transactionDepth_ = 0;
 }
 
 int CSQLite3DB::runStatement(const char16_t* sql, int& stepResult) {
@@ -109,10 +112,18 @@ int CSQLite3DB::runStatement(const char16_t* sql, int& stepResult) {
   return finalizeResult;
 }
 
+bool CSQLite3DB::forgetTransactionEndedBySQLite() {
+  if (transactionDepth_ == 0 || sqlite3_get_autocommit(db_) == 0) return false;
+  transactionDepth_ = 0;
+  return true;
+}
+
 int CSQLite3DB::commitPending() {
   CriticalSectionLock guard(lock_);
   if (transactionDepth_ == 0) return 0;
   checkOpen();
+  // Its work is gone already; committing now would only fail.
+  if (forgetTransactionEndedBySQLite()) return SQLITE_ABORT;
   int stepResult = SQLITE_OK;
   const int result = runStatement(u"commit transaction;", stepResult);
   if (stepResult == SQLITE_ERROR) ThrowDBError(SQLITE_ERROR, LastError(db_));
@@ -137,6 +148,8 @@ int CSQLite3DB::transaction(int action) {
     case 2: sql = u"rollback;"; break;
     default: return -1;
   }
+  // A commit of work SQLite has thrown away fails; a rollback has nothing left to do.
+  if (forgetTransactionEndedBySQLite() && action != 0) return action == 1 ? -1 : 0;
   if (action == 0 && transactionDepth_ > 0) {
     ++transactionDepth_;
     return 0;

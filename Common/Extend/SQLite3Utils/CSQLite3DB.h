@@ -23,8 +23,10 @@ class CSQLite3DB : public IDBConnection {
   // handle stays stored so that close can end it).
   void open(const char16_t* path);
   // Commits a pending transaction and closes the file; nothing when not open.
+  // A transaction whose commit SQLite refuses is lost with the handle.
   void close();
-  // Commits an open transaction of any depth; returns the SQLite result.
+  // Commits an open transaction of any depth; returns the SQLite result
+  // (SQLITE_ABORT when SQLite had already rolled the transaction back).
   int commitPending();
   // The first column of the first row as a number (as _wtoi reads its text).
   int queryScalar(const char16_t* sql);
@@ -45,6 +47,10 @@ class CSQLite3DB : public IDBConnection {
   // through stepResult and the final finalize result.
   int runStatement(const char16_t* sql, int& stepResult);
   void checkOpen() const;
+  // SQLite can end a transaction itself (a conflict resolved by ROLLBACK, a
+  // full disk); the levels counted for it are then void and reset to 0.
+  // True when that happened. Called with the lock held and a handle open.
+  bool forgetTransactionEndedBySQLite();
 
   int refCount_ = 1;
   CRITICAL_SECTION* lock_ = nullptr;
