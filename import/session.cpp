@@ -1,6 +1,7 @@
 #include "import/session.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <set>
 #include <string>
@@ -78,6 +79,26 @@ void ExecBound(IDBConnection* db, const char16_t* sql, std::initializer_list<con
   statement->release();
 }
 
+// The attached source may be used for its ledger and nothing else: the old
+// file has tables of the same names as the new one, and a name the target
+// lacks must fail, not reach into the old file.
+int LedgerOnly(void*, int action, const char* table, const char*, const char* database,
+               const char*) {
+  if (database == nullptr || std::strcmp(database, "ledger") != 0) return SQLITE_OK;
+  switch (action) {
+    case SQLITE_READ:
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+      return table != nullptr && (std::strcmp(table, "export_info") == 0 ||
+                                  std::strcmp(table, "sqlite_master") == 0)
+                 ? SQLITE_OK
+                 : SQLITE_DENY;
+    default:
+      return SQLITE_OK;
+  }
+}
+
 // Attaches the source file to the target connection as "ledger", so that a
 // table's ledger mark can share the commit of its rows. Best effort: without
 // it the run still marks every table after its handler.
@@ -87,6 +108,7 @@ void AttachLedger(IDBConnection* target) {
   const std::u16string key = Utf8ToUtf16(ImportPassphrase());
   try {
     ExecBound(target, u"attach database ? as ledger key ?", {path, key.c_str()});
+    sqlite3_set_authorizer(static_cast<CSQLite3DB*>(target)->handle(), LedgerOnly, nullptr);
   } catch (IDBException* e) {
     e->release();
   }

@@ -99,7 +99,7 @@ TEST(TimeText, FormatChoosesTheUnitBySize) {
   EXPECT_EQ(FormatTimeText(1367403630000), u"2013-05-01 10:20:30");
   EXPECT_EQ(MillisecondCounter(), 1);  // a millisecond value takes no counter value
   EXPECT_EQ(FormatTimeText(16756732799), u"2500-12-31 15:59:59.001");
-  EXPECT_EQ(FormatTimeText(16756732800), u"1970-07-14 22:38:52.800");
+  EXPECT_EQ(FormatTimeText(16756732800), u"1970-07-13 22:38:52.800");
   EXPECT_EQ(FormatTimeText(0), u"1970-01-01 00:00:00.002");
   EXPECT_EQ(FormatTimeText(-5), u"1970-01-01 00:00:00.003");
 }

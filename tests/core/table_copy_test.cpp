@@ -134,3 +134,20 @@ TEST_F(TableCopyTest, LedgerMarkSharesTheCommitOfTheRows) {
 }
 
 }  // namespace
+
+namespace {
+
+// The old file is attached to the target connection for the ledger only: a
+// table the target lacks must fail the copy, never reach the old file.
+TEST_F(TableCopyTest, MissingTargetTableNeverWritesIntoTheOldFile) {
+  execSource("insert into tags values(1, 'a');");
+  execTarget("drop table tags;");
+  EXPECT_EQ(CopyTags(), -1);
+  std::int64_t maxId = 0;
+  EXPECT_EQ(QueryMaxId(u"tags", maxId), -1);
+  CloseSourceDb();
+  CloseTargetDb();
+  EXPECT_EQ(source("select id, name from tags"), (std::vector<Row>{{"1", "a"}}));
+}
+
+}  // namespace
