@@ -12,7 +12,8 @@ class IDBConnection : public IBase {
   // returned (19 for a constraint); SQLITE_ERROR is thrown.
   virtual int execUpdate(const char16_t* sql) = 0;
   // 0 begin, 1 commit, 2 rollback; nested levels count, only the outermost
-  // reaches SQLite. Returns 0, or -1 when SQLite refused (or the action is unknown).
+  // reaches SQLite. Returns 0, or -1 when SQLite refused, the action is
+  // unknown, or a commit finds its transaction already rolled back by SQLite.
   virtual int transaction(int action) = 0;
   // Runs a query; *recordset receives a cursor on its first row (or at its end).
   virtual void execQuery(const char16_t* sql, IDBRecordset** recordset) = 0;
