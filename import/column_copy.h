@@ -1,7 +1,6 @@
 // Tables whose new row is made place by place from the old row, described as
 // data: for each place of the insert, which old column fills it and how it is
-// read. One procedure copies every such table. (Implemented in
-// directory_column_copy.cpp.)
+// read. One procedure copies every such table.
 #pragma once
 
 #include <cstddef>
@@ -57,9 +56,7 @@ constexpr ColumnList Columns(const ColumnValue (&values)[N]) {
 // hands out its values in the order of the calls).
 void BindColumns(const ColumnList& values, TableCopy& copy, InsertStatement& insert);
 
-// Inserts name the target's tables as "main.<table>": other files may be
-// attached to the target connection, and a name missing from the target
-// must fail the table rather than reach a table of the same name there.
+// A table copied row for row: its copy and its values in insert order.
 struct PlainTable {
   TableCopySpec spec;
   ColumnList values;

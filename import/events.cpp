@@ -174,10 +174,8 @@ std::size_t ValueCount(const EventMember& member) {
          std::size(kRecipientColumns) + 2 + 1 + (member.beforeMsg != nullptr ? 1 : 0) + 1;
 }
 
-// Names the target's own table: the target connection also sees the old
-// file (attached for the ledger), and a row must never land in that one.
 std::u16string InsertSql(const EventMember& member) {
-  std::u16string sql = u"insert into main.";
+  std::u16string sql = u"insert into ";
   sql += member.table;
   sql += u" values(";
   for (std::size_t i = 0; i < ValueCount(member); ++i) sql += i == 0 ? u"?" : u", ?";

@@ -14,7 +14,7 @@
 namespace {
 
 constexpr const char16_t* kFtFileInsertSql =
-    u"insert into main.ft_file(id, task_id, trans_name, file_pathname, temp_filename, file_size, "
+    u"insert into ft_file(id, task_id, trans_name, file_pathname, temp_filename, file_size, "
     u"trans_size, last_mod, hash) values(?, ?, ?, ?, ?, ?, ?, ?, ?)";
 
 constexpr ColumnValue kFtFileValues[] = {
@@ -24,7 +24,7 @@ constexpr ColumnValue kFtFileValues[] = {
 };
 
 constexpr PlainTable kFtFile{
-    {u"select * from ft_file", kFtFileInsertSql, /*rowIdsAfter=*/u"main.ft_file"},
+    {u"select * from ft_file", kFtFileInsertSql, /*rowIdsAfter=*/u"ft_file"},
     Columns(kFtFileValues)};
 
 constexpr ColumnValue kZfDocFileValues[] = {
@@ -32,8 +32,8 @@ constexpr ColumnValue kZfDocFileValues[] = {
     TextOf(u"filename"), Int32Of(u"filesize"), TextOf(u"path"),
 };
 constexpr PlainTable kZfDocFile{
-    {u"select * from zf_doc_file", u"insert into main.zf_doc_file values(?, ?, ?, ?, ?, ?)",
-     /*rowIdsAfter=*/u"main.zf_doc_event"},
+    {u"select * from zf_doc_file", u"insert into zf_doc_file values(?, ?, ?, ?, ?, ?)",
+     /*rowIdsAfter=*/u"zf_doc_event"},
     Columns(kZfDocFileValues)};
 
 void BindFileTaskKind(SourceRow& row, InsertStatement& insert) {
@@ -107,14 +107,14 @@ int ImportFtRec() {
   if (!OpenSourceDb() || !OpenTargetDb()) return -1;
   // The file rows added here continue after those of the ft_file copy.
   std::int64_t fileId = 0;
-  if (QueryMaxId(u"main.ft_file", fileId) != 0) return -1;  // the target's own table
+  if (QueryMaxId(u"ft_file", fileId) != 0) return -1;  // the target's own table
   SourceLookup oldFileRow(u"select 1 from ft_file where task_id = ? limit 1");
 
   static const TableCopySpec spec{
       u"select * from ft_rec",
-      u"insert into main.ft_rec values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+      u"insert into ft_rec values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
       u"?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-      /*rowIdsAfter=*/u"main.ft_rec"};
+      /*rowIdsAfter=*/u"ft_rec"};
   return CopyTable(spec, [&](TableCopy& copy) {
     SourceRow& row = copy.row();
     // lastmod takes its counter value before stamp and mtime do.

@@ -11,7 +11,7 @@ constexpr ColumnValue kGroupFileValues[] = {
     TextOf(u"share_time"),  TextOf(u"owner_jid"),        TextOf(u"owner_name"),
 };
 constexpr PlainTable kGroupFile{
-    {u"select * from group_file", u"insert into main.group_file values(?, ?, ?, ?, ?, ?, ?, ?, ?)"},
+    {u"select * from group_file", u"insert into group_file values(?, ?, ?, ?, ?, ?, ?, ?, ?)"},
     Columns(kGroupFileValues)};
 
 constexpr ColumnValue kGroupInfoValues[] = {
@@ -19,7 +19,7 @@ constexpr ColumnValue kGroupInfoValues[] = {
     TextOf(u"name"), TextOf(u"modules"), Int32Of(u"rank"),
 };
 constexpr PlainTable kGroupInfo{
-    {u"select * from group_info", u"insert into main.group_info values(?, ?, ?, ?, ?, ?)"},
+    {u"select * from group_info", u"insert into group_info values(?, ?, ?, ?, ?, ?)"},
     Columns(kGroupInfoValues)};
 
 // Each value comes from the old column of the same name as its new column.
@@ -36,7 +36,7 @@ constexpr ColumnValue kGroupRoomValues[] = {
 };
 constexpr PlainTable kGroupRoom{
     {u"select * from group_room",
-     u"insert into main.group_room(id, number, name, title, notice, createtime, membercount, "
+     u"insert into group_room(id, number, name, title, notice, createtime, membercount, "
      u"memberlimit, owner, admin, member, address, setting, last_msg_id, last_msg_time, "
      u"file_share_version, file_share_count_limit) "
      u"values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"},
@@ -46,7 +46,7 @@ constexpr ColumnValue kGroupUserValues[] = {
     Int32Of(u"id"), TextOf(u"gid"), TextOf(u"uid"), Int32Of(u"rank"),
 };
 constexpr PlainTable kGroupUser{
-    {u"select * from group_user", u"insert into main.group_user values(?, ?, ?, ?)"},
+    {u"select * from group_user", u"insert into group_user values(?, ?, ?, ?)"},
     Columns(kGroupUserValues)};
 
 constexpr ColumnValue kMucRoomValues[] = {
@@ -56,7 +56,7 @@ constexpr ColumnValue kMucRoomValues[] = {
 };
 constexpr PlainTable kMucRoom{
     {u"select * from muc_room",
-     u"insert into main.muc_room(id, room_id, name, admin, member, startt, endt, subject, state, "
+     u"insert into muc_room(id, room_id, name, admin, member, startt, endt, subject, state, "
      u"setting, buddy) values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"},
     Columns(kMucRoomValues)};
 

@@ -45,7 +45,7 @@ constexpr ColumnValue kLastMsgValues[] = {
 };
 constexpr PlainTable kLastMsg{
     {u"select * from last_index order by mtime desc",
-     u"insert into main.last_msg values(?, ?, ?, ?, ?, ?, ?, ?)"},
+     u"insert into last_msg values(?, ?, ?, ?, ?, ?, ?, ?)"},
     Columns(kLastMsgValues)};
 
 // The new table's last column holds 10 in every row.
@@ -58,7 +58,7 @@ constexpr ColumnValue kLastSessionValues[] = {
 };
 constexpr PlainTable kLastSession{
     {u"select * from last_index where type = 0 order by mtime desc limit 15",
-     u"insert into main.last_session values(?, ?, ?, ?, ?, ?, ?)"},
+     u"insert into last_session values(?, ?, ?, ?, ?, ?, ?)"},
     Columns(kLastSessionValues)};
 
 }  // namespace
