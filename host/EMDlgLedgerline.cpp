@@ -32,6 +32,8 @@ BOOL CEMDlgLedgerline::OnInitDialog() {
   m_progress.SetRange(0, static_cast<short>(kImportTableCount));
   m_progress.SetPos(0);
   m_progress.SetStep(1);
+  // The bar names the table being copied.
+  m_progress.SetWindowText(kImportTables[0].name);
   m_hImportThread = CreateThread(nullptr, 0, ImportThreadProc, this, 0, &m_dwImportThreadId);
   return TRUE;
 }
@@ -58,9 +60,12 @@ void CEMDlgLedgerline::OnCancel() {
 }
 
 LRESULT CEMDlgLedgerline::OnImportProgress(WPARAM, LPARAM lParam) {
-  // The row just finished names the bar's current item.
-  const auto* entry = reinterpret_cast<const ImportTableEntry*>(lParam);
-  if (entry != nullptr) m_progress.SetWindowText(entry->name);
+  // lParam is the registry row just finished; the bar names the next one.
+  const auto* finished = reinterpret_cast<const ImportTableEntry*>(lParam);
+  for (int row = 0; row < kImportTableCount; ++row) {
+    if (&kImportTables[row] == finished)
+      m_progress.SetWindowText(row + 1 < kImportTableCount ? kImportTables[row + 1].name : u"");
+  }
   m_progress.StepIt();
   return 0;
 }

@@ -1,7 +1,8 @@
 // The progress bar control with the Win32 messages. Here it draws itself on
 // standard error: on a terminal one bar line that is redrawn in place (count,
-// the window text as the current item, elapsed time); otherwise one plain
-// line each time the position moves on.
+// elapsed time, the window text as the item being worked on); otherwise one
+// plain line each time the position moves on, naming the item that step
+// finished (the window text as it was when the step before was taken).
 #pragma once
 
 #include "platform/WinUser.h"

@@ -26,6 +26,12 @@ struct ResourceTable {
 
 constexpr char kResourceTableMark[8] = {'L', 'L', 'R', 'S', 'R', 'C', '0', '1'};
 
+constexpr ResourceTable MakeResourceTable(const DialogTemplate* dialogs, int dialogCount) {
+  ResourceTable table{{}, dialogs, dialogCount};
+  for (int i = 0; i < 8; ++i) table.mark[i] = kResourceTableMark[i];
+  return table;
+}
+
 // The handle by which a resource table is handed out as a module.
 HMODULE ResourceModuleHandle(const ResourceTable& table);
 // The dialog template with that id in the module; null when it has none.

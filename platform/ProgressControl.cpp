@@ -23,6 +23,10 @@ struct ProgressState {
   bool terminal = isatty(STDERR_FILENO) != 0;
   bool barShown = false;
   int lastPlainPosition = 0;
+  // The item the current step works on: the window text when the last step
+  // was taken. A plain line names the item its step finished.
+  std::u16string stepLabel;
+  bool stepLabelTaken = false;
 };
 
 ProgressState* StateOf(HWND window) {
@@ -35,14 +39,18 @@ int TerminalColumns() {
   return 80;
 }
 
-ProgressView ViewOf(HWND window, const ProgressState& state) {
+std::u16string TextOf(HWND window) {
+  const int length = GetWindowTextLengthW(window);
+  std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), length + 1)));
+  return text;
+}
+
+ProgressView ViewOf(const ProgressState& state, const std::u16string& label) {
   ProgressView view;
   view.low = state.low;
   view.high = state.high;
   view.position = state.position;
-  const int length = GetWindowTextLengthW(window);
-  std::u16string label(static_cast<std::size_t>(length) + 1, u'\0');
-  label.resize(static_cast<std::size_t>(GetWindowTextW(window, label.data(), length + 1)));
   view.label = label;
   view.elapsedSeconds = std::chrono::duration_cast<std::chrono::seconds>(
                             std::chrono::steady_clock::now() - state.started)
@@ -52,12 +60,14 @@ ProgressView ViewOf(HWND window, const ProgressState& state) {
 
 void Draw(HWND window, ProgressState& state) {
   if (state.terminal) {
-    const std::string line = FormatProgressBarLine(ViewOf(window, state), TerminalColumns());
+    const std::string line = FormatProgressBarLine(ViewOf(state, TextOf(window)), TerminalColumns());
     std::fprintf(stderr, "\r%s\033[K", line.c_str());
     state.barShown = true;
   } else if (state.position != state.lastPlainPosition && state.position > state.low) {
-    std::fprintf(stderr, "%s\n", FormatProgressPlainLine(ViewOf(window, state)).c_str());
+    std::fprintf(stderr, "%s\n", FormatProgressPlainLine(ViewOf(state, state.stepLabel)).c_str());
     state.lastPlainPosition = state.position;
+    state.stepLabel = TextOf(window);
+    state.stepLabelTaken = true;
   }
   std::fflush(stderr);
 }
@@ -121,6 +131,10 @@ LRESULT ProgressWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
       return state->position;
     case WM_SETTEXT: {
       const LRESULT result = DefWindowProcW(window, message, wParam, lParam);
+      if (!state->stepLabelTaken) {
+        state->stepLabel = TextOf(window);
+        state->stepLabelTaken = true;
+      }
       if (state->terminal && state->barShown) Draw(window, *state);
       return result;
     }

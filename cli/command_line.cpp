@@ -1,0 +1,78 @@
+#include "cli/command_line.h"
+
+#include <algorithm>
+
+namespace {
+
+const OptionSpec* FindOption(const CommandSpec& command, const std::string& name) {
+  const auto found = std::find_if(command.options.begin(), command.options.end(),
+                                  [&](const OptionSpec& option) { return name == option.name; });
+  return found != command.options.end() ? &*found : nullptr;
+}
+
+}  // namespace
+
+bool ParseOptions(const CommandSpec& command, const std::vector<std::string>& args, OptionValues& values,
+                  bool& helpAsked, std::string& error) {
+  helpAsked = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& word = args[i];
+    if (word == "--help" || word == "-h") {
+      helpAsked = true;
+      return true;
+    }
+    if (word.compare(0, 2, "--") != 0) {
+      error = "unexpected argument '" + word + "'";
+      return false;
+    }
+    std::string name = word.substr(2);
+    std::string value;
+    bool hasValue = false;
+    const std::size_t equals = name.find('=');
+    if (equals != std::string::npos) {
+      value = name.substr(equals + 1);
+      name.resize(equals);
+      hasValue = true;
+    }
+    if (FindOption(command, name) == nullptr) {
+      error = "unknown option '--" + name + "'";
+      return false;
+    }
+    if (!hasValue) {
+      if (i + 1 >= args.size()) {
+        error = "option '--" + name + "' needs a value";
+        return false;
+      }
+      value = args[++i];
+    }
+    values[name] = value;
+  }
+  for (const OptionSpec& option : command.options) {
+    if (option.required && values.count(option.name) == 0) {
+      error = std::string("option '--") + option.name + "' is required";
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string CommandSynopsis(const CommandSpec& command) {
+  std::string synopsis = command.name;
+  for (const OptionSpec& option : command.options) {
+    const std::string word = std::string("--") + option.name + " " + option.valueName;
+    synopsis += option.required ? " " + word : " [" + word + "]";
+  }
+  return synopsis;
+}
+
+std::string CommandUsage(const CommandSpec& command) {
+  std::string usage = "usage: ledgerline " + CommandSynopsis(command) + "\n\n" + command.summary + "\n";
+  if (!command.options.empty()) usage += "\noptions:\n";
+  for (const OptionSpec& option : command.options) {
+    std::string word = std::string("  --") + option.name + " " + option.valueName;
+    word.resize(std::max<std::size_t>(word.size() + 2, 24), ' ');
+    usage += word + option.help + "\n";
+  }
+  usage += "  --help                show this text\n";
+  return usage;
+}
