@@ -1,0 +1,23 @@
+# Checks the dynamic symbols of libledgerline.so (MODULE).
+find_program(NM nm REQUIRED)
+execute_process(COMMAND ${NM} -D --defined-only ${MODULE} OUTPUT_VARIABLE defined RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "nm failed on ${MODULE}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${defined}")
+set(exports "")
+foreach(line ${lines})
+  string(REGEX REPLACE "^.* " "" name "${line}")
+  list(APPEND exports ${name})
+endforeach()
+if(NOT exports STREQUAL "LLA_ImportMessage")
+  message(FATAL_ERROR "the module must export LLA_ImportMessage only; it exports: ${exports}")
+endif()
+
+execute_process(COMMAND ${NM} -D --undefined-only ${MODULE} OUTPUT_VARIABLE undefined)
+foreach(service UIUTILA_GetCurrentUserDir UIUTILA_GetModuleRes UIUTILA_AddUpdateNotifyWnd UISKIN_InstallWnd
+                EDMA_GetCurrentUser EDMC_COrg5GetID PALA_FileExist SDBMA_UHistory_ReReadDBTableMaxID)
+  if(NOT undefined MATCHES "${service}")
+    message(FATAL_ERROR "the module should take ${service} from the host, not carry it")
+  endif()
+endforeach()
