@@ -1,0 +1,153 @@
+// ll_bench: how fast the import copies a history and how much memory it
+// takes, against the same copy done by SQLite's own INSERT..SELECT.
+//
+//   ll_bench [--sizes 10000,100000,1000000] [--dir DIR] [--keep]
+//
+// For each size it generates a sample history (chat, group and room messages
+// most), then imports it and copies it the limit's way, each step in a fresh
+// child process, and prints one table: rows per second, peak resident memory
+// of each step, and the ratio of the two times.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/bench_children.h"
+#include "bench/child_process.h"
+
+namespace {
+
+struct Options {
+  std::vector<long long> sizes{10000, 100000, 1000000};
+  std::string dir;
+  bool keep = false;
+};
+
+std::vector<long long> ParseSizes(const std::string& text) {
+  std::vector<long long> sizes;
+  std::istringstream parts(text);
+  std::string part;
+  while (std::getline(parts, part, ',')) sizes.push_back(std::stoll(part));
+  return sizes;
+}
+
+struct Measurement {
+  long long rows = 0;
+  long long messages = 0;
+  double importSeconds = 0;
+  long importPeakKb = 0;
+  long long importFailed = 0;
+  double limitSeconds = 0;
+  long limitPeakKb = 0;
+  long long limitFailed = 0;
+};
+
+Measurement Measure(const std::string& dir, long long size) {
+  Measurement m;
+  const ChildReport generated = RunChild({"--step", "generate", dir, std::to_string(size)});
+  m.rows = std::stoll(generated.at("rows"));
+  m.messages = std::stoll(generated.at("messages"));
+  const ChildReport imported = RunChild({"--step", "import", dir + "/import"});
+  m.importSeconds = std::stod(imported.at("seconds"));
+  m.importPeakKb = std::stol(imported.at("peak_kb"));
+  m.importFailed = std::stoll(imported.at("failed"));
+  const ChildReport limit = RunChild({"--step", "limit", dir + "/limit"});
+  m.limitSeconds = std::stod(limit.at("seconds"));
+  m.limitPeakKb = std::stol(limit.at("peak_kb"));
+  m.limitFailed = std::stoll(limit.at("failed"));
+  return m;
+}
+
+void PrintTable(const std::vector<Measurement>& results) {
+  std::printf("| rows | import s | import rows/s | import peak MiB | limit s | limit rows/s | limit peak MiB "
+              "| import / limit |\n");
+  std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+  for (const Measurement& m : results) {
+    const double rows = static_cast<double>(m.rows);
+    std::printf("| %lld | %.2f | %.0f | %.1f | %.2f | %.0f | %.1f | %.2f |\n", m.rows, m.importSeconds,
+                rows / m.importSeconds, static_cast<double>(m.importPeakKb) / 1024.0, m.limitSeconds,
+                rows / m.limitSeconds, static_cast<double>(m.limitPeakKb) / 1024.0,
+                m.importSeconds / m.limitSeconds);
+  }
+  if (results.size() >= 2) {
+    const Measurement& first = results.front();
+    const Measurement& last = results.back();
+    std::printf("\nimport peak memory at %lld rows / at %lld rows: %.2f\n", last.rows, first.rows,
+                static_cast<double>(last.importPeakKb) / static_cast<double>(first.importPeakKb));
+  }
+}
+
+int RunStep(int argc, char** argv) {
+  const std::string step = argc > 2 ? argv[2] : "";
+  try {
+    if (step == "generate" && argc == 5) return GenerateStep(argv[3], std::stoll(argv[4]));
+    if (step == "import" && argc == 4) return ImportStep(argv[3]);
+    if (step == "limit" && argc == 4) return LimitStep(argv[3]);
+  } catch (const std::exception& error) {
+    std::cerr << "step " << step << ": " << error.what() << "\n";
+    return 1;
+  }
+  std::cerr << "unknown step\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--step") return RunStep(argc, argv);
+
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--sizes" && i + 1 < argc) {
+      options.sizes = ParseSizes(argv[++i]);
+    } else if (arg == "--dir" && i + 1 < argc) {
+      options.dir = argv[++i];
+    } else if (arg == "--keep") {
+      options.keep = true;
+    } else {
+      std::cerr << "usage: ll_bench [--sizes N,N,...] [--dir DIR] [--keep]\n";
+      return 2;
+    }
+  }
+  namespace fs = std::filesystem;
+  bool madeDir = false;
+  if (options.dir.empty()) {
+    std::string pattern = (fs::temp_directory_path() / "ledgerline-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+      std::cerr << "cannot make a work directory\n";
+      return 1;
+    }
+    options.dir = pattern;
+    madeDir = true;
+  }
+
+  std::vector<Measurement> results;
+  bool allCopied = true;
+  try {
+    for (const long long size : options.sizes) {
+      const std::string dir = options.dir + "/rows-" + std::to_string(size);
+      fs::remove_all(dir);
+      fs::create_directories(dir);
+      results.push_back(Measure(dir, size));
+      if (results.back().importFailed != 0 || results.back().limitFailed != 0) allCopied = false;
+      if (!options.keep) fs::remove_all(dir);
+    }
+  } catch (const std::exception& error) {
+    std::cerr << "benchmark failed: " << error.what() << "\n";
+    return 1;
+  }
+  if (madeDir && !options.keep) fs::remove_all(options.dir);
+
+  PrintTable(results);
+  if (!allCopied) {
+    std::cerr << "some tables were not copied (see the failed counts)\n";
+    return 1;
+  }
+  return 0;
+}
