@@ -1,0 +1,229 @@
+// Runs the real ledgerline program (which loads the real module) on
+// generated user directories.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "cli/keyed_database.h"
+#include "cli/sample_history.h"
+#include "import/session.h"
+#include "tests/support/test_db.h"
+
+namespace {
+
+struct ProgramRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string Quoted(const std::string& word) {
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// Runs the program with the words after its name; environment is put in front (e.g. "A=b").
+ProgramRun RunProgram(const std::vector<std::string>& words, const std::string& environment = "") {
+  TempDir scratch;
+  const std::string errFile = scratch.file("stderr");
+  std::string command = environment + " " + Quoted(LEDGERLINE_PROGRAM);
+  for (const std::string& word : words) command += " " + Quoted(word);
+  command += " 2>" + Quoted(errFile) + " </dev/null";
+  ProgramRun run;
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream err(errFile);
+  run.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+  return run;
+}
+
+// One line of the summary: the state and the four counts ("-" kept as -1).
+struct SummaryLine {
+  std::string state;
+  long long oldRows, newBefore, newAfter, written;
+};
+
+long long CountOf(const std::string& word) { return word == "-" ? -1 : std::stoll(word); }
+
+std::map<std::string, SummaryLine> ParseSummary(const std::string& out) {
+  std::map<std::string, SummaryLine> lines;
+  std::istringstream text(out);
+  for (std::string line; std::getline(text, line);) {
+    std::istringstream fields(line);
+    std::vector<std::string> words;
+    for (std::string word; fields >> word;) words.push_back(word);
+    if (words.size() < 6 || words[0] == "table" || (words.back() != "-" && !std::isdigit(words.back()[0]))) continue;
+    std::string state = words[1];
+    for (std::size_t i = 2; i + 4 < words.size(); ++i) state += " " + words[i];
+    const std::size_t n = words.size();
+    lines[words[0]] = SummaryLine{state, CountOf(words[n - 4]), CountOf(words[n - 3]), CountOf(words[n - 2]),
+                                  CountOf(words[n - 1])};
+  }
+  return lines;
+}
+
+// The old table each registry table's handler reads, where it is not its own name.
+std::string SourceTableOf(const std::string& table) {
+  if (table == "key_value") return "main_version";
+  if (table == "last_msg" || table == "last_session") return "last_index";
+  return table;
+}
+
+// count(*) of a table, -1 when the file has no such table (one open for many counts).
+class RowCounter {
+ public:
+  explicit RowCounter(const std::string& path) : db_(path, ImportPassphrase(), false) {}
+  long long operator()(const std::string& table) { return db_.countRows(table).value_or(-1); }
+
+ private:
+  KeyedDatabase db_;
+};
+
+bool HasTable(const std::string& path, const std::string& table) {
+  return QueryNumber(path, "select count(*) from sqlite_master where type = 'table' and name = '" + table + "'") > 0;
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  std::string source() const { return dir_.file("message.db"); }
+  std::string target() const { return dir_.file("message.2.db"); }
+  ProgramRun import() { return RunProgram({"import", "--user-dir", dir_.path(), "--user", kSampleUserId}); }
+  TempDir dir_;
+};
+
+TEST_F(ProgramTest, ImportCopiesEveryTableAndReportsItsCounts) {
+  GenerateSampleHistory(source(), 3000, 11);
+  const ProgramRun run = import();
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("created " + target()), std::string::npos);
+  EXPECT_NE(run.out.find("42 tables: 39 copied, 0 failed, 3 skipped, 0 already done, 0 not done"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("\n3000 old rows, "), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("42/42"), std::string::npos);  // the progress lines
+
+  const auto lines = ParseSummary(run.out);
+  ASSERT_EQ(lines.size(), 42u) << run.out;
+  RowCounter oldRows(source());
+  RowCounter newRows(target());
+  for (const auto& [table, line] : lines) {
+    SCOPED_TRACE(table);
+    const bool skipped = table == "forward_msg" || table == "msg_index" || table == "union_event";
+    EXPECT_EQ(line.state, skipped ? "skipped" : "copied");
+    EXPECT_EQ(line.oldRows, oldRows(SourceTableOf(table)));
+    EXPECT_EQ(line.newAfter, newRows(table));
+    if (line.newAfter < 0) continue;
+    EXPECT_EQ(line.newBefore, 0);
+    EXPECT_EQ(line.written, line.newAfter);
+  }
+  // Every message arrives, with its index rows.
+  EXPECT_EQ(lines.at("chat_msg").written, lines.at("chat_msg").oldRows);
+  EXPECT_EQ(lines.at("group_msg").written, lines.at("group_msg").oldRows);
+  EXPECT_GT(lines.at("msg_index").written, lines.at("chat_msg").written);
+  EXPECT_EQ(QueryNumber(source(), "select count(*) from export_info where state = 1"), 42);
+}
+
+TEST_F(ProgramTest, SecondImportFindsEverythingDone) {
+  GenerateSampleHistory(source(), 500, 2);
+  ASSERT_EQ(import().status, 0);
+  const ProgramRun again = import();
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.out.find("created "), std::string::npos);
+  EXPECT_NE(again.out.find("42 tables: 0 copied, 0 failed, 0 skipped, 42 already done, 0 not done"), std::string::npos)
+      << again.out;
+  for (const auto& [table, line] : ParseSummary(again.out)) {
+    EXPECT_EQ(line.state, "already done") << table;
+    EXPECT_TRUE(line.written == 0 || line.written == -1) << table;
+  }
+
+  const ProgramRun status = RunProgram({"status", "--user-dir", dir_.path()});
+  ASSERT_EQ(status.status, 0) << status.err;
+  EXPECT_NE(status.out.find("42 of 42 tables done"), std::string::npos) << status.out;
+  EXPECT_NE(status.out.find("msg_index        skipped"), std::string::npos) << status.out;
+}
+
+TEST_F(ProgramTest, StatusOfAnUntouchedFileShowsNothingDone) {
+  GenerateSampleHistory(source(), 100, 2);
+  const ProgramRun status = RunProgram({"status", "--user-dir", dir_.path()});
+  ASSERT_EQ(status.status, 0) << status.err;
+  EXPECT_NE(status.out.find("chat_msg         not done"), std::string::npos) << status.out;
+  EXPECT_NE(status.out.find("0 of 42 tables done"), std::string::npos) << status.out;
+  EXPECT_FALSE(HasTable(source(), "export_info"));  // reading the ledger creates nothing
+}
+
+TEST_F(ProgramTest, MissingOldFileIsAUsageError) {
+  const ProgramRun run = import();
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("message.db does not exist"), std::string::npos) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(target()));
+  EXPECT_EQ(RunProgram({"status", "--user-dir", dir_.path()}).status, 2);
+  EXPECT_EQ(RunProgram({"import", "--user-dir", dir_.file("nowhere"), "--user", "u1"}).status, 2);
+}
+
+TEST_F(ProgramTest, WrongPassphraseIsReportedClearly) {
+  GenerateSampleHistory(source(), 100, 2);
+  const ProgramRun run = RunProgram({"import", "--user-dir", dir_.path(), "--user", "u1000"}, "LEDGERLINE_PASSPHRASE=wrong");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("passphrase does not match"), std::string::npos) << run.err;
+}
+
+TEST(ProgramUsageTest, BadUsageExitsWithTwoAndHelpWithZero) {
+  const std::vector<std::vector<std::string>> bad = {
+      {},
+      {"frobnicate"},
+      {"import"},
+      {"import", "--user-dir", "/tmp"},
+      {"import", "--user", "u1"},
+      {"import", "--user-dir", "/tmp", "--user", "u1", "--colour", "red"},
+      {"import", "--user-dir"},
+      {"import", "stray", "--user-dir", "/tmp", "--user", "u1"},
+      {"status"},
+      {"demo", "--messages", "many"},
+      {"demo", "--messages", "0"},
+  };
+  for (const auto& words : bad) {
+    const ProgramRun run = RunProgram(words);
+    EXPECT_EQ(run.status, 2) << (words.empty() ? "(nothing)" : words[0]) << " " << run.err;
+    EXPECT_NE(run.err.find("ledgerline"), std::string::npos) << run.err;  // a message, not silence
+  }
+  for (const char* command : {"import", "status", "demo"}) {
+    const ProgramRun help = RunProgram({command, "--help"});
+    EXPECT_EQ(help.status, 0) << command;
+    EXPECT_EQ(help.out.find(std::string("usage: ledgerline ") + command), 0u) << help.out;
+  }
+  const ProgramRun help = RunProgram({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("import --user-dir DIR --user ID"), std::string::npos) << help.out;
+}
+
+TEST(ProgramDemoTest, DemoMakesAndImportsASampleDirectoryAndLeavesOthersAlone) {
+  TempDir dir;
+  const std::string demo = dir.file("demo");
+  for (int round = 0; round < 2; ++round) {  // a second demo starts afresh
+    const ProgramRun run = RunProgram({"demo", "--dir", demo, "--messages", "400"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("generated 400 rows"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("42 tables: 39 copied, 0 failed, 3 skipped"), std::string::npos) << run.out;
+  }
+
+  const std::string foreign = dir.file("foreign");
+  std::filesystem::create_directories(foreign);
+  GenerateSampleHistory(foreign + "/message.db", 100, 1);
+  const long long chats = QueryNumber(foreign + "/message.db", "select count(*) from chat_msg");
+  const ProgramRun refused = RunProgram({"demo", "--dir", foreign});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("did not make"), std::string::npos) << refused.err;
+  EXPECT_EQ(QueryNumber(foreign + "/message.db", "select count(*) from chat_msg"), chats);
+}
+
+}  // namespace
