@@ -53,13 +53,15 @@ class EntryTest : public ImportFixture {
   long long ledgerRows(const char* where = "1") {
     return QueryNumber(sourcePath(), std::string("select count(*) from export_info where ") + where);
   }
+  // A ledger row of that state for every registry table.
   void writeLedger(int state) {
-    execSource(kCreateLedger);
+    std::string sql = kCreateLedger;
     for (const ImportTableEntry& entry : kImportTables) {
       std::string name;
       for (char16_t c : std::u16string(entry.name)) name += static_cast<char>(c);
-      execSource("insert into export_info(table_name, state) values('" + name + "', " + std::to_string(state) + ");");
+      sql += "insert into export_info(table_name, state) values('" + name + "', " + std::to_string(state) + ");";
     }
+    execSource(sql);
   }
 };
 
