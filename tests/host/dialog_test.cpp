@@ -185,4 +185,45 @@ TEST_F(ProgressDialogTest, AnswersTheInstanceQueryAndPaintsTransparentBlackText)
   EXPECT_EQ(reinterpret_cast<HGDIOBJ>(barBrush), GetStockObject(NULL_BRUSH));
 }
 
+// The base dialog alone: it tells itself how it ends before it ends.
+class EndingDialog : public CEMDialog {
+ public:
+  EndingDialog() : CEMDialog(IDD_IMPORT_PROGRESS) {}
+  MSG request{};
+  std::vector<WPARAM> endNotices;
+
+  BOOL OnInitDialog() override {
+    CEMDialog::OnInitDialog();
+    PostMessage(request.message, request.wParam, request.lParam);
+    return TRUE;
+  }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_EMDIALOG_END) endNotices.push_back(wParam);
+    return CEMDialog::WindowProc(message, wParam, lParam);
+  }
+};
+
+TEST_F(ProgressDialogTest, BaseDialogSendsItsEndNoticeBeforeEnding) {
+  struct Case {
+    const char* what;
+    MSG request;
+    INT_PTR result;
+  };
+  const Case cases[] = {
+      {"Enter", {nullptr, WM_KEYDOWN, VK_RETURN, 1, 0}, IDOK},
+      {"Escape", {nullptr, WM_KEYDOWN, VK_ESCAPE, 1, 0}, IDCANCEL},
+      {"close", {nullptr, WM_CLOSE, 0, 0, 0}, IDCANCEL},
+  };
+  for (const Case& c : cases) {
+    EndingDialog dialog;
+    dialog.request = c.request;
+    EXPECT_EQ(dialog.DoModal(), c.result) << c.what;
+    EXPECT_EQ(dialog.endNotices, std::vector<WPARAM>{static_cast<WPARAM>(c.result)}) << c.what;
+  }
+  EXPECT_STREQ(EndingDialog().GetRuntimeClass()->m_lpszClassName, "CEMDialog");
+  EXPECT_STREQ(WatchedDialog().GetRuntimeClass()->m_lpszClassName, "CEMDlgLedgerline");
+}
+
 }  // namespace
