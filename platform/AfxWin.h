@@ -64,18 +64,17 @@ struct AFX_MSGMAP {
   static const AFX_MSGMAP* GetThisMessageMap(); \
   const AFX_MSGMAP* GetMessageMap() const override;
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                         \
-  const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
-  const AFX_MSGMAP* theClass::GetThisMessageMap() {                                    \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                          \
+  const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); }     \
+  const AFX_MSGMAP* theClass::GetThisMessageMap() {                                     \
     using ThisClass [[maybe_unused]] = theClass;                                        \
     using TheBaseClass = baseClass;                                                     \
     static const AFX_MSGMAP_ENTRY messageEntries[] = {
-#define END_MESSAGE_MAP()                                                                  \
-  { 0, nullptr }                                                                           \
-  }                                                                                        \
-  ;                                                                                        \
-  static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &messageEntries[0]}; \
-  return &messageMap;                                                                      \
+
+#define END_MESSAGE_MAP()                                                                       \
+      {0, nullptr}};                                                                            \
+    static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &messageEntries[0]}; \
+    return &messageMap;                                                                         \
   }
 
 namespace afx_detail {
