@@ -12,7 +12,7 @@
 #include "host/host_services.h"
 #include "import/bound_query.h"
 #include "import/registry.h"
-#include "platform/MessageBox.h"
+#include "platform/AfxWin.h"
 
 IDBConnection* SourceDb = nullptr;
 IDBConnection* TargetDb = nullptr;
@@ -119,8 +119,7 @@ int OpenConnection(IDBConnection*& connection, int (*buildPath)(char16_t*), bool
   if (connection != nullptr) return 1;
   char16_t path[kDbPathChars] = {};
   if (buildPath(path) != 0) {
-    MessageBoxA(nullptr, "user database connect error\xEF\xBC\x9A" "db file path name is null !", "",
-                MB_OK);
+    AfxMessageBox(u"user database connect error\uFF1Adb file path name is null !", MB_OK);
     return 0;
   }
   if (PALA_FileExist(path) != 0) return 0;
