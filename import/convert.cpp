@@ -10,6 +10,10 @@ namespace {
 // Values above this are milliseconds (2500-12-31 16:00:00 UTC in seconds).
 constexpr std::int64_t kLargestSecondsValue = 16756732799LL;
 
+// 3000-12-31 23:59:59 UTC: the last moment the 64-bit calendar conversion
+// of the C run-time library converts; later dates fail as it fails.
+constexpr std::int64_t kLatestCalendarSeconds = 32535215999LL;
+
 // The next millisecond part for a time text without one: 1..999, never 0.
 std::uint16_t millisecondCounter = 1;
 
@@ -66,7 +70,9 @@ std::int64_t ParseTimeText(const std::u16string& text, std::int64_t* millisecond
   std::int64_t seconds = 0;
   if (fields.calendar.year >= 1900) {
     seconds = UtcSecondsFromFields(fields.calendar);
-    if (seconds < 0) seconds = 0;
+    // Beyond the calendar conversion's range the conversion fails, as before
+    // the epoch; a larger count would also overflow as milliseconds.
+    if (seconds < 0 || seconds > kLatestCalendarSeconds) seconds = 0;
   }
   if (milliseconds != nullptr) *milliseconds = seconds * 1000 + fields.fraction;
   return seconds;
