@@ -1,0 +1,114 @@
+// The import killed with SIGKILL at many points, then run again until it
+// completes: the new file must then hold exactly the rows of one
+// uninterrupted run of the same old file, nothing lost and nothing doubled,
+// and the old tables must be as they were. What makes this hold is that a
+// table's rows and its ledger mark are committed in one transaction.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "tests/proof/history_files.h"
+#include "tests/proof/program_run.h"
+#include "tests/support/test_db.h"
+
+namespace {
+
+// Large enough that the big message tables take a while to copy.
+constexpr long long kSampleRows = 20000;
+
+// Kill points by progress: after n tables are done (the run resumes, so
+// lines for finished tables come at once), plus a few milliseconds. Several
+// fall inside the big copies (chat_msg after 1, group_msg after 14, muc_msg
+// after 22), at different depths; others near a table's end or the run's.
+constexpr KillPoint kKillPoints[] = {
+    {0, 0},   {0, 40},  {1, 0},  {1, 15}, {1, 40},  {1, 80}, {2, 1},   {6, 2},
+    {10, 0},  {14, 0},  {14, 25}, {14, 60}, {16, 3}, {22, 0}, {22, 30}, {22, 70},
+    {27, 1},  {33, 2},  {39, 0},  {40, 0},  {41, 0},  {41, 3},
+};
+
+// Kill points at seeded random times within one uninterrupted run's length.
+constexpr int kRandomKills = 8;
+
+class CrashProof : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MakeSampleDirectory(base(), kSampleRows);
+    CopyHistory(base(), reference());
+    const ProgramResult run = RunProgram(ImportRun(reference()));
+    ASSERT_TRUE(run.exited && run.exitCode == 0) << run.errors;
+  }
+
+  std::string base() const { return dir_.path() + "/base"; }
+  std::string reference() const { return dir_.path() + "/reference"; }
+  std::string killed() const { return dir_.path() + "/killed"; }
+
+  // Kills one run at point; true when the kill left a write transaction
+  // unfinished (a rollback journal beside the new file).
+  bool killOnce(const KillPoint& point) {
+    ProgramRun killedRun = ImportRun(killed());
+    killedRun.kill = &point;
+    const ProgramResult run = RunProgram(killedRun);
+    // A run that ended before its kill point must have ended well.
+    if (!run.killed) {
+      EXPECT_TRUE(run.exited && run.exitCode == 0) << run.errors;
+    }
+    return run.killed && std::filesystem::exists(killed() + "/message.2.db-journal");
+  }
+
+  void runToTheEnd() {
+    const ProgramResult run = RunProgram(ImportRun(killed()));
+    ASSERT_TRUE(run.exited && run.exitCode == 0) << run.output << run.errors;
+  }
+
+  void expectSameAsReference() {
+    const std::map<std::string, int> ledger = ReadLedgerStates(killed() + "/message.db");
+    EXPECT_EQ(ledger.size(), 42u);
+    for (const auto& [table, state] : ledger) EXPECT_EQ(state, 1) << table;
+    EXPECT_EQ(FirstDifference(ReadAllTables(reference() + "/message.2.db"),
+                              ReadAllTables(killed() + "/message.2.db")),
+              "");
+    // The old history itself is untouched: only its ledger was written.
+    TableRows before = ReadAllTables(base() + "/message.db");
+    TableRows after = ReadAllTables(killed() + "/message.db");
+    after.erase("export_info");
+    EXPECT_EQ(FirstDifference(before, after), "");
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(CrashProof, KilledAtProgressPointsThenCompletedHoldsExactlyOneRun) {
+  CopyHistory(base(), killed());
+  int interrupted = 0;
+  for (const KillPoint& point : kKillPoints) interrupted += killOnce(point) ? 1 : 0;
+  runToTheEnd();
+  expectSameAsReference();
+  // The kills did land inside write transactions, so rollbacks were proven.
+  EXPECT_GE(interrupted, 3);
+}
+
+TEST_F(CrashProof, KilledAtRandomMomentsThenCompletedHoldsExactlyOneRun) {
+  // How long one whole run takes here (debug and sanitizer builds are slower).
+  CopyHistory(base(), killed());
+  const auto start = std::chrono::steady_clock::now();
+  const ProgramResult whole = RunProgram(ImportRun(killed()));
+  ASSERT_TRUE(whole.exited && whole.exitCode == 0) << whole.errors;
+  const auto lengthMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - start)
+                            .count();
+
+  CopyHistory(base(), killed());
+  std::mt19937 random(5);
+  std::uniform_int_distribution<long long> moment(0, lengthMs);
+  for (int i = 0; i < kRandomKills; ++i) {
+    const KillPoint point{0, static_cast<int>(moment(random))};
+    killOnce(point);
+  }
+  runToTheEnd();
+  expectSameAsReference();
+}
+
+}  // namespace

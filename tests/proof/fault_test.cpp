@@ -1,0 +1,333 @@
+// Faults the import must meet with a clear outcome, no crash and nothing
+// half-written: a target locked by another process, broken or unreadable
+// files, a target that cannot be written, a disk that fills up.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <string>
+#include <utility>
+
+#include "Common/Extend/SQLite3Utils/Sqlite.h"
+#include "host/host_services.h"
+#include "import/registry.h"
+#include "import/session.h"
+#include "tests/proof/history_files.h"
+#include "tests/proof/program_run.h"
+#include "tests/proof/table_outcome.h"
+#include "tests/support/fake_host.h"
+#include "tests/support/test_db.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr long long kSampleRows = 4000;
+
+// A sample directory, and the same one imported without any fault.
+class FaultProof : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MakeSampleDirectory(base(), kSampleRows);
+    CopyHistory(base(), reference());
+    const ProgramResult run = RunProgram(ImportRun(reference()));
+    ASSERT_TRUE(run.exited && run.exitCode == 0) << run.errors;
+    CopyHistory(base(), user());
+  }
+  void TearDown() override {
+    CloseSourceDb();
+    CloseTargetDb();
+    fake_host::Reset();
+  }
+
+  std::string base() const { return dir_.path() + "/base"; }
+  std::string reference() const { return dir_.path() + "/reference"; }
+  std::string user() const { return dir_.path() + "/user"; }
+  std::string source() const { return user() + "/message.db"; }
+  std::string target() const { return user() + "/message.2.db"; }
+
+  // One run of the engine itself on user(), as the worker runs it.
+  void runEngine() {
+    fake_host::SetUserDir(user());
+    fake_host::SetCurrentUserId(u"u1000");
+    EDMA_GetCurrentUser(CurrentUser);
+    RunImport(nullptr);
+  }
+
+  TempDir dir_;
+};
+
+// Another process writing to the target, until told to stop.
+class TargetWriter {
+ public:
+  explicit TargetWriter(const std::string& path) {
+    if (pipe(ready_) != 0 || pipe(release_) != 0) std::abort();
+    pid_ = fork();
+    if (pid_ == 0) hold(path);
+    char byte = 0;
+    locked_ = read(ready_[0], &byte, 1) == 1 && byte == 'L';
+  }
+  ~TargetWriter() {
+    release();
+    waitpid(pid_, nullptr, 0);
+  }
+  bool locked() const { return locked_; }
+  void release() {
+    if (released_) return;
+    released_ = true;
+    const char byte = 'R';
+    if (write(release_[1], &byte, 1) != 1) kill(pid_, SIGKILL);
+  }
+
+ private:
+  [[noreturn]] void hold(const std::string& path) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    const std::string key = ImportPassphrase();
+    sqlite3_key(db, key.data(), static_cast<int>(key.size()));
+    // A write transaction: the file's reserved lock stays with this process.
+    const bool holding = sqlite3_exec(db, "begin immediate; create table writer_was_here(x);", nullptr,
+                                      nullptr, nullptr) == SQLITE_OK;
+    const char signal = holding ? 'L' : 'F';
+    if (write(ready_[1], &signal, 1) != 1) _exit(2);
+    char byte = 0;
+    if (read(release_[0], &byte, 1) < 0) _exit(3);
+    sqlite3_exec(db, "rollback", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    _exit(0);
+  }
+
+  int ready_[2];
+  int release_[2];
+  pid_t pid_ = -1;
+  bool locked_ = false;
+  bool released_ = false;
+};
+
+TEST_F(FaultProof, LockedTargetFailsTheTablesItBlocksAndTheOthersArrive) {
+  TargetWriter writer(target());
+  ASSERT_TRUE(writer.locked());
+  ProgramRun run = ImportRun(user());
+  run.environment = {"LEDGERLINE_BUSY_TIMEOUT_MS=100"};
+  // The lock outlasts the busy timeout for the first two tables, then goes.
+  run.onProgress = [&writer](int tablesDone) {
+    if (tablesDone >= 2) writer.release();
+  };
+  const ProgramResult result = RunProgram(run);
+  ASSERT_TRUE(result.exited && result.exitCode == 0) << result.errors;
+
+  const std::map<std::string, int> ledger = ReadLedgerStates(source());
+  EXPECT_EQ(ledger.at("auditing_event"), 2);
+  EXPECT_EQ(ledger.at("chat_msg"), 2);
+  for (const char* later : {"group_msg", "muc_msg", "zf_doc_event", "last_msg", "last_session"})
+    EXPECT_EQ(ledger.at(later), 1) << later;
+  EXPECT_EQ(CheckWholeOrAbsent(user(), reference()), "");
+  EXPECT_NE(result.output.find("failed"), std::string::npos);
+}
+
+// Inputs the program must refuse before anything is written.
+struct BrokenInput {
+  const char* name;
+  std::function<void(const std::string& userDir)> breakIt;
+  const char* environment;  // "" for none
+  const char* message;      // part of what the program says
+  bool engineToo;           // also run the engine itself on it
+};
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Cuts a file to a part of its size.
+void Truncate(const std::string& path, double part) {
+  fs::resize_file(path, static_cast<std::uintmax_t>(static_cast<double>(fs::file_size(path)) * part));
+}
+
+const BrokenInput kBrokenInputs[] = {
+    {"WrongPassphrase", [](const std::string&) {}, "LEDGERLINE_PASSPHRASE=not_the_passphrase_00",
+     "passphrase", true},
+    {"SourceNotADatabase",
+     [](const std::string& dir) { WriteFile(dir + "/message.db", std::string(8192, 'x') + "not sqlite"); }, "",
+     "not a database", false},
+    // SQLite refuses a file shorter than its header says, as a whole.
+    {"SourceTruncated", [](const std::string& dir) { Truncate(dir + "/message.db", 0.6); }, "", "message.db",
+     false},
+    {"TargetNotADatabase", [](const std::string& dir) { WriteFile(dir + "/message.2.db", "plain text\n"); }, "",
+     "not a database", false},
+    {"TargetIsADirectory",
+     [](const std::string& dir) {
+       fs::remove(dir + "/message.2.db");
+       fs::create_directory(dir + "/message.2.db");
+     },
+     "", "message.2.db", true},
+};
+
+class BrokenInputProof : public FaultProof, public ::testing::WithParamInterface<BrokenInput> {};
+
+TEST_P(BrokenInputProof, ProgramRefusesAndWritesNothing) {
+  GetParam().breakIt(user());
+  const std::string sourceBefore = FileBytes(source());
+  const std::string targetBefore = FileBytes(target());
+  ProgramRun run = ImportRun(user());
+  if (*GetParam().environment != '\0') run.environment.push_back(GetParam().environment);
+  const ProgramResult result = RunProgram(run);
+  EXPECT_TRUE(result.exited) << "ended by signal " << result.signal;
+  EXPECT_EQ(result.exitCode, 1) << result.output << result.errors;
+  EXPECT_NE(result.errors.find(GetParam().message), std::string::npos) << result.errors;
+  EXPECT_EQ(FileBytes(source()), sourceBefore);
+  EXPECT_EQ(FileBytes(target()), targetBefore);
+}
+
+// Without the program's own checks, the engine meets the same input.
+TEST_P(BrokenInputProof, EngineCopiesNothingAndLeavesTheTargetAsItWas) {
+  if (!GetParam().engineToo) return;
+  GetParam().breakIt(user());
+  const TableRows oldTables = ReadAllTables(base() + "/message.db");
+  const std::string targetBefore = FileBytes(target());
+  const std::string setting = GetParam().environment;
+  if (!setting.empty()) putenv(const_cast<char*>(setting.c_str()));
+  runEngine();
+  if (!setting.empty()) unsetenv(setting.substr(0, setting.find('=')).c_str());
+
+  EXPECT_EQ(FileBytes(target()), targetBefore);
+  TableRows after = ReadAllTables(source());
+  after.erase("export_info");
+  EXPECT_EQ(FirstDifference(oldTables, after), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, BrokenInputProof, ::testing::ValuesIn(kBrokenInputs),
+                         [](const ::testing::TestParamInfo<BrokenInput>& input) { return input.param.name; });
+
+// Overwrites three pages in the middle of the old file: the table that owns
+// them cannot be read to its end.
+void DamagePages(const std::string& path) {
+  const std::uintmax_t middle = fs::file_size(path) / 2 / 1024 * 1024;
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  file.seekp(static_cast<std::streamoff>(middle));
+  const std::string junk(3 * 1024, 'Z');
+  file.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+}
+
+TEST_F(FaultProof, DamagedSourcePagesFailTheirTableAndTheOthersArrive) {
+  DamagePages(source());
+  runEngine();
+  EXPECT_EQ(CheckWholeOrAbsent(user(), reference()), "");
+  EXPECT_GE(TablesInState(user(), 2), 1);
+  EXPECT_GE(TablesInState(user(), 1), 30);
+}
+
+TEST_F(FaultProof, DamagedSourcePagesMeetTheProgramWithAClearOutcome) {
+  DamagePages(source());
+  const std::string targetBefore = FileBytes(target());
+  const ProgramResult result = RunProgram(ImportRun(user()));
+  ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
+  if (result.exitCode == 0) {
+    EXPECT_EQ(CheckWholeOrAbsent(user(), reference()), "");
+  } else {
+    // Refused before the import: nothing written.
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(FileBytes(target()), targetBefore);
+  }
+}
+
+// Makes a file or directory unwritable, even for root, while it lives: the
+// immutable flag where the file system and privileges allow it, otherwise
+// (not root) its permission bits.
+class Unwritable {
+ public:
+  explicit Unwritable(std::string path) : path_(std::move(path)) {
+    flags_ = Flags();
+    if (flags_ >= 0 && SetFlags(flags_ | FS_IMMUTABLE_FL)) {
+      how_ = How::kImmutable;
+    } else if (geteuid() != 0) {
+      permissions_ = fs::status(path_).permissions();
+      fs::permissions(path_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                      fs::perm_options::remove);
+      how_ = How::kPermissions;
+    }
+  }
+  ~Unwritable() {
+    if (how_ == How::kImmutable) SetFlags(flags_);
+    if (how_ == How::kPermissions) fs::permissions(path_, permissions_);
+  }
+  bool done() const { return how_ != How::kNot; }
+
+ private:
+  enum class How { kNot, kImmutable, kPermissions };
+  int Flags() const {
+    const int fd = open(path_.c_str(), O_RDONLY);
+    int flags = -1;
+    if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) flags = -1;
+    if (fd >= 0) close(fd);
+    return flags;
+  }
+  bool SetFlags(int flags) const {
+    const int fd = open(path_.c_str(), O_RDONLY);
+    const bool set = fd >= 0 && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    if (fd >= 0) close(fd);
+    return set;
+  }
+
+  std::string path_;
+  How how_ = How::kNot;
+  int flags_ = -1;
+  fs::perms permissions_ = fs::perms::none;
+};
+
+TEST_F(FaultProof, ReadOnlyTargetFailsEveryCopyAndChangesNothing) {
+  const std::string targetBefore = FileBytes(target());
+  Unwritable readOnly(target());
+  if (!readOnly.done()) GTEST_SKIP() << "cannot make a file read-only for root here";
+  const ProgramResult result = RunProgram(ImportRun(user()));
+  ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  EXPECT_EQ(FileBytes(target()), targetBefore);
+  EXPECT_EQ(TablesInState(user(), 2), 39);
+  EXPECT_EQ(CheckWholeOrAbsent(user(), reference()), "");
+}
+
+// Both files live in the user directory: without a place for their rollback
+// journals neither can be written, so nothing is.
+TEST_F(FaultProof, ReadOnlyDirectoryWritesNothingAnywhere) {
+  const std::string sourceBefore = FileBytes(source());
+  const std::string targetBefore = FileBytes(target());
+  {
+    Unwritable readOnly(user());
+    if (!readOnly.done()) GTEST_SKIP() << "cannot make a directory read-only for root here";
+    const ProgramResult result = RunProgram(ImportRun(user()));
+    ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    // The run visits every table, and none could be written or marked.
+    EXPECT_NE(result.output.find("0 copied, 0 failed, 0 skipped, 0 already done, 42 not done"),
+              std::string::npos)
+        << result.output;
+  }
+  EXPECT_EQ(FileBytes(source()), sourceBefore);
+  EXPECT_EQ(FileBytes(target()), targetBefore);
+}
+
+// A full disk, as a limit on file size: the tables that no longer fit fail
+// and roll back; what committed before stays whole.
+TEST_F(FaultProof, FullDiskFailsTheTablesThatDoNotFit) {
+  const auto sourceSize = static_cast<long long>(fs::file_size(source()));
+  const auto finalSize = static_cast<long long>(fs::file_size(reference() + "/message.2.db"));
+  ProgramRun run = ImportRun(user());
+  // Room for the old file's ledger; the new file stops short of its full size.
+  run.fileSizeLimit = std::max(sourceSize + 64 * 1024, finalSize * 3 / 4);
+  ASSERT_LT(run.fileSizeLimit, finalSize);
+  const ProgramResult result = RunProgram(run);
+  ASSERT_TRUE(result.exited) << "ended by signal " << result.signal << "\n" << result.errors;
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  EXPECT_GE(TablesInState(user(), 2), 1);
+  EXPECT_EQ(CheckWholeOrAbsent(user(), reference()), "");
+}
+
+}  // namespace
