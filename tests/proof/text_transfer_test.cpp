@@ -142,4 +142,28 @@ TEST_F(TextTransfer, BindingToAUtf16FileStoresSQLitesOwnBytes) {
   EXPECT_EQ(bindingDifferences(), 0);
 }
 
+// The layer opens files by their UTF-8 name with flags of its own; a file it
+// creates still takes the UTF-16 encoding, as sqlite3_open16 would give it,
+// and a file with content keeps its own.
+TEST(OpenedFileEncoding, NewFileTakesUtf16AndAFileWithContentKeepsItsOwn) {
+  TempDir dir;
+  const std::string made = dir.file("made by the layer.db");
+  const std::string utf8 = dir.file("utf8.db");
+  ExecSqlWithKey(utf8, "", "create table t(x)");
+  const struct {
+    std::string path;
+    const char16_t* expected;
+  } kFiles[] = {{made, u"UTF-16le"}, {utf8, u"UTF-8"}};
+  for (const auto& file : kFiles) {
+    auto* db = static_cast<CSQLite3DB*>(CreateDBConnection());
+    db->open(Utf8ToUtf16(file.path).c_str());
+    db->execUpdate(u"create table if not exists u(y)");
+    IDBRecordset* rows = nullptr;
+    db->execQuery(u"pragma encoding", &rows);
+    EXPECT_EQ(std::u16string(rows->getValue(0)), file.expected) << file.path;
+    rows->release();
+    db->release();
+  }
+}
+
 }  // namespace

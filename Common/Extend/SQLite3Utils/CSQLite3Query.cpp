@@ -97,9 +97,9 @@ const char16_t* CSQLite3Query::text16(int index) {
   if (sqlite3_column_type(statement_, index) == SQLITE_TEXT && encoding_.utf8()) {
     const unsigned char* bytes = sqlite3_column_text(statement_, index);
     const int count = sqlite3_column_bytes(statement_, index);
-    std::u16string& text = texts_[static_cast<std::size_t>(index)];
+    TextBuffer<char16_t>& text = texts_[static_cast<std::size_t>(index)];
     if (bytes != nullptr && DecodeWellFormedUtf8(bytes, static_cast<std::size_t>(count), text))
-      return text.c_str();
+      return text.data();
   }
   return static_cast<const char16_t*>(sqlite3_column_text16(statement_, index));
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <string>
 #include <vector>
 
 #include "Common/Extend/SQLite3Utils/IDBRecordset.h"
@@ -58,5 +57,5 @@ class CSQLite3Query : public IDBRecordset {
   int columnCount_;
   bool ownsStatement_ = true;
   TextEncodingOf encoding_;
-  std::vector<std::u16string> texts_;  // one reused buffer per column
+  std::vector<TextBuffer<char16_t>> texts_;  // one reused buffer per column
 };

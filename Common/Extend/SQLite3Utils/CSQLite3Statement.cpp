@@ -80,7 +80,7 @@ int CSQLite3Statement::bindText(int index, const char16_t* text) {
   // SQLite would store the same bytes; converting here, into a buffer that
   // stays, saves its slower conversion and two allocations per value.
   if (text != nullptr && index >= 1 && index <= static_cast<int>(texts_.size()) && encoding_.utf8()) {
-    std::string& utf8 = texts_[static_cast<std::size_t>(index - 1)];
+    TextBuffer<char>& utf8 = texts_[static_cast<std::size_t>(index - 1)];
     if (EncodeWellFormedUtf16(text, utf8) && utf8.size() <= static_cast<std::size_t>(INT_MAX)) {
       return checkBinding(sqlite3_bind_text(statement_, index, utf8.data(),
                                             static_cast<int>(utf8.size()), SQLITE_STATIC),

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <string>
 #include <vector>
 
 #include "Common/Extend/SQLite3Utils/IDBStatement.h"
@@ -39,5 +38,5 @@ class CSQLite3Statement : public IDBStatement {
   TextEncodingOf encoding_;
   // The UTF-8 texts bound to each place, reused from row to row; SQLite
   // reads them in place until the place is bound again.
-  std::vector<std::string> texts_;
+  std::vector<TextBuffer<char>> texts_;
 };

@@ -1,6 +1,8 @@
 #include "Common/Extend/SQLite3Utils/TextEncoding.h"
 
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -22,11 +24,18 @@ Lead LeadOf(unsigned char byte) {
 
 }  // namespace
 
-bool DecodeWellFormedUtf8(const unsigned char* bytes, std::size_t count, std::u16string& out) {
-  out.resize(count);  // never more UTF-16 units than UTF-8 bytes
-  char16_t* write = &out[0];
+bool DecodeWellFormedUtf8(const unsigned char* bytes, std::size_t count, TextBuffer<char16_t>& out) {
+  char16_t* const start = out.reserve(count + 1);  // never more UTF-16 units than UTF-8 bytes
+  char16_t* write = start;
   std::size_t i = 0;
   while (i < count) {
+    // Most history text is ASCII: widen eight bytes at a time while it is.
+    std::uint64_t eight = 0;
+    if (count - i >= 8 && (std::memcpy(&eight, bytes + i, 8), (eight & 0x8080808080808080ULL) == 0)) {
+      for (int k = 0; k < 8; ++k) *write++ = bytes[i + static_cast<std::size_t>(k)];
+      i += 8;
+      continue;
+    }
     const unsigned char byte = bytes[i];
     if (byte < 0x80) {
       *write++ = byte;
@@ -53,17 +62,25 @@ bool DecodeWellFormedUtf8(const unsigned char* bytes, std::size_t count, std::u1
     }
     i += 1 + static_cast<std::size_t>(lead.continuations);
   }
-  out.resize(static_cast<std::size_t>(write - out.data()));
+  *write = u'\0';
+  out.setSize(static_cast<std::size_t>(write - start));
   return true;
 }
 
-bool EncodeWellFormedUtf16(const char16_t* text, std::string& out) {
+bool EncodeWellFormedUtf16(const char16_t* text, TextBuffer<char>& out) {
   // SQLite takes a leading U+FEFF or U+FFFE for a byte-order mark.
   if (*text == 0xFEFF || *text == 0xFFFE) return false;
   const std::size_t length = std::char_traits<char16_t>::length(text);
-  out.resize(length * 3);  // at most 3 bytes per UTF-16 unit
-  char* write = &out[0];
+  char* const start = out.reserve(length * 3 + 1);  // at most 3 bytes per UTF-16 unit
+  char* write = start;
   for (std::size_t i = 0; i < length; ++i) {
+    // Narrow four ASCII units at a time while the text is ASCII.
+    std::uint64_t four = 0;
+    if (length - i >= 4 && (std::memcpy(&four, text + i, 8), (four & 0xFF80FF80FF80FF80ULL) == 0)) {
+      for (int k = 0; k < 4; ++k) *write++ = static_cast<char>(text[i + static_cast<std::size_t>(k)]);
+      i += 3;
+      continue;
+    }
     char32_t code = text[i];
     if (code < 0x80) {
       *write++ = static_cast<char>(code);
@@ -89,7 +106,7 @@ bool EncodeWellFormedUtf16(const char16_t* text, std::string& out) {
       *write++ = static_cast<char>(0x80 | (code & 0x3F));
     }
   }
-  out.resize(static_cast<std::size_t>(write - out.data()));
+  out.setSize(static_cast<std::size_t>(write - start));
   return true;
 }
 
