@@ -181,8 +181,31 @@ int CreateExportLedger() {
   }
 }
 
+namespace {
+
+// The table's ledger state, or -1 when it has no row or cannot be read.
+int LedgerStateOf(const std::u16string& tableName) {
+  IDBRecordset* rows = nullptr;
+  try {
+    ExecBoundQuery(SourceDb, u"select state from export_info where table_name = ?", {tableName.c_str()},
+                   &rows);
+    const int state = rows->isEof() ? -1 : rows->getInt(0, 0);
+    rows->release();
+    return state;
+  } catch (IDBException* e) {
+    e->release();
+    if (rows != nullptr) rows->release();
+    return -1;
+  }
+}
+
+}  // namespace
+
 void MarkTableExported(std::u16string tableName, int state) {
   if (!OpenSourceDb()) return;
+  // A copied table was marked in the commit of its rows already; writing the
+  // same state again would only cost another synced transaction.
+  if (LedgerStateOf(tableName) == state) return;
   IDBStatement* remove = nullptr;
   IDBStatement* insert = nullptr;
   // Delete and insert together: the table has exactly one ledger row at any moment.
