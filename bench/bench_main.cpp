@@ -1,14 +1,17 @@
 // ll_bench: how fast the import copies a history and how much memory it
 // takes, against the same copy done by SQLite's own INSERT..SELECT.
 //
-//   ll_bench [--sizes 10000,100000,1000000] [--dir DIR] [--keep]
+//   ll_bench [--sizes 10000,100000,1000000] [--repeat R] [--dir DIR] [--keep]
 //
 // For each size it generates a sample history (chat, group and room messages
 // most), then imports it and copies it the limit's way, each step in a fresh
-// child process, and prints one table: rows per second, peak resident memory
-// of each step, and the ratio of the two times.
+// child process on a fresh copy of the files, R times (the fastest of each
+// counts: other work on the machine only ever slows a run down), and prints
+// one table: rows per second, peak resident memory of each step, and the
+// ratio of the two times.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +27,7 @@ namespace {
 
 struct Options {
   std::vector<long long> sizes{10000, 100000, 1000000};
+  int repeat = 1;
   std::string dir;
   bool keep = false;
 };
@@ -47,19 +51,43 @@ struct Measurement {
   long long limitFailed = 0;
 };
 
-Measurement Measure(const std::string& dir, long long size) {
+struct StepResult {
+  double seconds = 0;
+  long peakKb = 0;
+  long long failed = 0;
+};
+
+// Runs one step on a fresh copy of the generated files; the fastest of
+// repeat runs (with its own peak memory and failures).
+StepResult BestOf(const std::string& step, const std::string& dir, int repeat) {
+  namespace fs = std::filesystem;
+  StepResult best;
+  for (int run = 0; run < repeat; ++run) {
+    const std::string userDir = dir + "/" + step + "-run";
+    fs::remove_all(userDir);
+    fs::copy(dir + "/" + step, userDir);
+    const ChildReport report = RunChild({"--step", step, userDir});
+    StepResult result{std::stod(report.at("seconds")), std::stol(report.at("peak_kb")),
+                      std::stoll(report.at("failed"))};
+    if (run == 0 || result.seconds < best.seconds) best = result;
+    fs::remove_all(userDir);
+  }
+  return best;
+}
+
+Measurement Measure(const std::string& dir, long long size, int repeat) {
   Measurement m;
   const ChildReport generated = RunChild({"--step", "generate", dir, std::to_string(size)});
   m.rows = std::stoll(generated.at("rows"));
   m.messages = std::stoll(generated.at("messages"));
-  const ChildReport imported = RunChild({"--step", "import", dir + "/import"});
-  m.importSeconds = std::stod(imported.at("seconds"));
-  m.importPeakKb = std::stol(imported.at("peak_kb"));
-  m.importFailed = std::stoll(imported.at("failed"));
-  const ChildReport limit = RunChild({"--step", "limit", dir + "/limit"});
-  m.limitSeconds = std::stod(limit.at("seconds"));
-  m.limitPeakKb = std::stol(limit.at("peak_kb"));
-  m.limitFailed = std::stoll(limit.at("failed"));
+  const StepResult imported = BestOf("import", dir, repeat);
+  m.importSeconds = imported.seconds;
+  m.importPeakKb = imported.peakKb;
+  m.importFailed = imported.failed;
+  const StepResult limit = BestOf("limit", dir, repeat);
+  m.limitSeconds = limit.seconds;
+  m.limitPeakKb = limit.peakKb;
+  m.limitFailed = limit.failed;
   return m;
 }
 
@@ -106,12 +134,14 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--sizes" && i + 1 < argc) {
       options.sizes = ParseSizes(argv[++i]);
+    } else if (arg == "--repeat" && i + 1 < argc) {
+      options.repeat = std::max(1, std::atoi(argv[++i]));
     } else if (arg == "--dir" && i + 1 < argc) {
       options.dir = argv[++i];
     } else if (arg == "--keep") {
       options.keep = true;
     } else {
-      std::cerr << "usage: ll_bench [--sizes N,N,...] [--dir DIR] [--keep]\n";
+      std::cerr << "usage: ll_bench [--sizes N,N,...] [--repeat R] [--dir DIR] [--keep]\n";
       return 2;
     }
   }
@@ -134,7 +164,7 @@ int main(int argc, char** argv) {
       const std::string dir = options.dir + "/rows-" + std::to_string(size);
       fs::remove_all(dir);
       fs::create_directories(dir);
-      results.push_back(Measure(dir, size));
+      results.push_back(Measure(dir, size, options.repeat));
       if (results.back().importFailed != 0 || results.back().limitFailed != 0) allCopied = false;
       if (!options.keep) fs::remove_all(dir);
     }
