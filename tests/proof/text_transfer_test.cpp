@@ -1,8 +1,6 @@
-// The layer converts well-formed texts between UTF-8 and UTF-16 itself and
-// leaves the rest to SQLite. Whatever it does, every text must read and
-// store exactly as SQLite's own conversion makes it: compared here over a
-// seeded random mix of well-formed and broken texts, in a UTF-8 and a UTF-16
-// database.
+// Every text must read and store through the layer exactly as SQLite's own
+// conversion makes it: compared here over a seeded random mix of well-formed
+// and broken texts, in a UTF-8 and a UTF-16 database.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -8,7 +8,6 @@
 #include "Common/Extend/SQLite3Utils/CSQLite3Exception.h"
 #include "Common/Extend/SQLite3Utils/CSQLite3Query.h"
 #include "Common/Extend/SQLite3Utils/CSQLite3Statement.h"
-#include "Common/Extend/SQLite3Utils/Utf16.h"
 #include "platform/DebugOutput.h"
 #include "platform/MessageBox.h"
 
@@ -86,16 +85,8 @@ void CSQLite3DB::checkOpen() const {
 }
 
 void CSQLite3DB::open(const char16_t* path) {
-  // One thread at a time drives a connection, so SQLite's own lock around
-  // every call on it is not needed (it costs a lock and an unlock per bound
-  // value and per column read). sqlite3_open16 takes no flags: open by the
-  // UTF-8 name, and give a file without content the UTF-16 encoding that
-  // sqlite3_open16 gives it (a file with content keeps its own).
-  const std::string name = Utf16ToUtf8(path != nullptr ? path : u"");
-  const int result = sqlite3_open_v2(
-      name.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  const int result = sqlite3_open16(path, &db_);
   if (result != SQLITE_OK) ThrowDBError(result, LastError(db_));
-  sqlite3_exec(db_, "pragma encoding = 'UTF-16'", nullptr, nullptr, nullptr);
   sqlite3_busy_timeout(db_, busyTimeoutMs_);
 }
 

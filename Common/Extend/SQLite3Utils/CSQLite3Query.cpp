@@ -17,12 +17,7 @@ bool SameText(const char16_t* a, const char16_t* b) {
 }  // namespace
 
 CSQLite3Query::CSQLite3Query(sqlite3* db, sqlite3_stmt* statement, bool eof)
-    : db_(db),
-      statement_(statement),
-      eof_(eof),
-      columnCount_(sqlite3_column_count(statement)),
-      encoding_(db),
-      texts_(static_cast<std::size_t>(columnCount_)) {}
+    : db_(db), statement_(statement), eof_(eof), columnCount_(sqlite3_column_count(statement)) {}
 
 CSQLite3Query::~CSQLite3Query() {
   try {
@@ -90,17 +85,6 @@ const char16_t* CSQLite3Query::getValue(const char16_t* name) { return getValue(
 const char16_t* CSQLite3Query::getValue(int index) {
   checkStatement();
   checkIndex(index);
-  return text16(index);
-}
-
-const char16_t* CSQLite3Query::text16(int index) {
-  if (sqlite3_column_type(statement_, index) == SQLITE_TEXT && encoding_.utf8()) {
-    const unsigned char* bytes = sqlite3_column_text(statement_, index);
-    const int count = sqlite3_column_bytes(statement_, index);
-    TextBuffer<char16_t>& text = texts_[static_cast<std::size_t>(index)];
-    if (bytes != nullptr && DecodeWellFormedUtf8(bytes, static_cast<std::size_t>(count), text))
-      return text.data();
-  }
   return static_cast<const char16_t*>(sqlite3_column_text16(statement_, index));
 }
 
@@ -146,7 +130,7 @@ const char16_t* CSQLite3Query::getString(const char16_t* name, const char16_t* n
 
 const char16_t* CSQLite3Query::getString(int index, const char16_t* nullDefault) {
   if (getFieldType(index) == SQLITE_NULL) return nullDefault;
-  return text16(index);
+  return static_cast<const char16_t*>(sqlite3_column_text16(statement_, index));
 }
 
 const unsigned char* CSQLite3Query::getBlob(const char16_t* name, int& length) {

@@ -1,10 +1,7 @@
 #pragma once
 
-#include <vector>
-
 #include "Common/Extend/SQLite3Utils/IDBRecordset.h"
 #include "Common/Extend/SQLite3Utils/Sqlite.h"
-#include "Common/Extend/SQLite3Utils/TextEncoding.h"
 
 // The SQLite recordset; made by CSQLite3DB::execQuery only, already stepped once.
 class CSQLite3Query : public IDBRecordset {
@@ -46,9 +43,6 @@ class CSQLite3Query : public IDBRecordset {
  private:
   void checkStatement() const;
   void checkIndex(int index) const;
-  // The field's text as UTF-16 (null for NULL), converted by the layer when
-  // the value is well-formed UTF-8 text, by SQLite otherwise.
-  const char16_t* text16(int index);
 
   int refCount_ = 1;
   sqlite3* db_;
@@ -56,6 +50,4 @@ class CSQLite3Query : public IDBRecordset {
   bool eof_;
   int columnCount_;
   bool ownsStatement_ = true;
-  TextEncodingOf encoding_;
-  std::vector<TextBuffer<char16_t>> texts_;  // one reused buffer per column
 };

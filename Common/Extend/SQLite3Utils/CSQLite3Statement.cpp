@@ -1,7 +1,5 @@
 #include "Common/Extend/SQLite3Utils/CSQLite3Statement.h"
 
-#include <climits>
-
 #include "Common/Extend/SQLite3Utils/CSQLite3Exception.h"
 
 namespace {
@@ -9,10 +7,7 @@ const char16_t* LastError(sqlite3* db) { return static_cast<const char16_t*>(sql
 }  // namespace
 
 CSQLite3Statement::CSQLite3Statement(sqlite3* db, sqlite3_stmt* statement)
-    : db_(db),
-      statement_(statement),
-      encoding_(db),
-      texts_(static_cast<std::size_t>(statement != nullptr ? sqlite3_bind_parameter_count(statement) : 0)) {}
+    : db_(db), statement_(statement) {}
 
 CSQLite3Statement::~CSQLite3Statement() {
   try {
@@ -77,16 +72,6 @@ int CSQLite3Statement::bindInt64(int index, std::int64_t value) {
 
 int CSQLite3Statement::bindText(int index, const char16_t* text) {
   checkStatement();
-  // SQLite would store the same bytes; converting here, into a buffer that
-  // stays, saves its slower conversion and two allocations per value.
-  if (text != nullptr && index >= 1 && index <= static_cast<int>(texts_.size()) && encoding_.utf8()) {
-    TextBuffer<char>& utf8 = texts_[static_cast<std::size_t>(index - 1)];
-    if (EncodeWellFormedUtf16(text, utf8) && utf8.size() <= static_cast<std::size_t>(INT_MAX)) {
-      return checkBinding(sqlite3_bind_text(statement_, index, utf8.data(),
-                                            static_cast<int>(utf8.size()), SQLITE_STATIC),
-                          u"Error binding string param");
-    }
-  }
   return checkBinding(sqlite3_bind_text16(statement_, index, text, -1, SQLITE_TRANSIENT),
                       u"Error binding string param");
 }

@@ -1,10 +1,7 @@
 #pragma once
 
-#include <vector>
-
 #include "Common/Extend/SQLite3Utils/IDBStatement.h"
 #include "Common/Extend/SQLite3Utils/Sqlite.h"
-#include "Common/Extend/SQLite3Utils/TextEncoding.h"
 
 // The SQLite prepared statement; made by CSQLite3DB::compileStatement only.
 class CSQLite3Statement : public IDBStatement {
@@ -35,8 +32,4 @@ class CSQLite3Statement : public IDBStatement {
   sqlite3* db_;
   sqlite3_stmt* statement_;
   int refCount_ = 1;
-  TextEncodingOf encoding_;
-  // The UTF-8 texts bound to each place, reused from row to row; SQLite
-  // reads them in place until the place is bound again.
-  std::vector<TextBuffer<char>> texts_;
 };
