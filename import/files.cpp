@@ -7,7 +7,7 @@
 #include "import/column_copy.h"
 #include "import/convert.h"
 #include "import/files_ft_rec.h"
-#include "import/files_source_lookup.h"
+#include "import/files_old_tasks.h"
 #include "import/handlers.h"
 #include "import/session.h"
 
@@ -108,7 +108,7 @@ int ImportFtRec() {
   // The file rows added here continue after those of the ft_file copy.
   std::int64_t fileId = 0;
   if (QueryMaxId(u"ft_file", fileId) != 0) return -1;  // the target's own table
-  SourceLookup oldFileRow(u"select 1 from ft_file where task_id = ? limit 1");
+  OldFileTasks oldFileTasks;
 
   static const TableCopySpec spec{
       u"select * from ft_rec",
@@ -124,7 +124,7 @@ int ImportFtRec() {
     // A refused task gets no file row either.
     if (!copy.insert().run()) return;
     // A task with an old file row has had it copied by the ft_file handler.
-    if (oldFileRow.matches(row.textPtr(u"task_id"))) return;
+    if (oldFileTasks.contains(row.textPtr(u"task_id"))) return;
     WriteTaskFileRow(copy, ++fileId, lastmod);
   });
 }
