@@ -1,5 +1,7 @@
 #include "Common/Extend/SQLite3Utils/CSQLite3Query.h"
 
+#include <cstring>
+
 #include "Common/Extend/SQLite3Utils/CSQLite3Exception.h"
 #include "Common/Extend/SQLite3Utils/DateTimeText.h"
 
@@ -17,7 +19,11 @@ bool SameText(const char16_t* a, const char16_t* b) {
 }  // namespace
 
 CSQLite3Query::CSQLite3Query(sqlite3* db, sqlite3_stmt* statement, bool eof)
-    : db_(db), statement_(statement), eof_(eof), columnCount_(sqlite3_column_count(statement)) {}
+    : db_(db),
+      statement_(statement),
+      eof_(eof),
+      columnCount_(sqlite3_column_count(statement)),
+      oddTexts_(static_cast<std::size_t>(columnCount_)) {}
 
 CSQLite3Query::~CSQLite3Query() {
   try {
@@ -85,7 +91,26 @@ const char16_t* CSQLite3Query::getValue(const char16_t* name) { return getValue(
 const char16_t* CSQLite3Query::getValue(int index) {
   checkStatement();
   checkIndex(index);
-  return static_cast<const char16_t*>(sqlite3_column_text16(statement_, index));
+  return text16(index);
+}
+
+const char16_t* CSQLite3Query::text16(int index) {
+  const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(statement_, index));
+  if (text == nullptr) return nullptr;
+  const int bytes = sqlite3_column_bytes16(statement_, index);
+  if (bytes % 2 == 0) return text;
+  // SQLite ends a UTF-16 text with two zero bytes right after its last byte.
+  // A value of an odd byte count (bytes, or a cast, in a UTF-16 file) thus
+  // has no whole zero unit, and reading it up to one would run past SQLite's
+  // buffer: copy it, its last byte and the first zero byte as one more unit.
+  std::u16string& copy = oddTexts_[static_cast<std::size_t>(index)];
+  const auto count = static_cast<std::size_t>(bytes / 2);
+  copy.assign(text, count);
+  const unsigned char last[2] = {reinterpret_cast<const unsigned char*>(text)[bytes - 1], 0};
+  char16_t unit = 0;
+  std::memcpy(&unit, last, sizeof unit);
+  copy += unit;
+  return copy.c_str();
 }
 
 int CSQLite3Query::getInt(const char16_t* name, int nullDefault) {
@@ -121,7 +146,7 @@ std::int64_t CSQLite3Query::getDateTime(const char16_t* name, std::int64_t nullD
 
 std::int64_t CSQLite3Query::getDateTime(int index, std::int64_t nullDefault) {
   if (getFieldType(index) == SQLITE_NULL) return nullDefault;
-  return ParseDateTimeText(static_cast<const char16_t*>(sqlite3_column_text16(statement_, index)));
+  return ParseDateTimeText(text16(index));
 }
 
 const char16_t* CSQLite3Query::getString(const char16_t* name, const char16_t* nullDefault) {
@@ -130,7 +155,7 @@ const char16_t* CSQLite3Query::getString(const char16_t* name, const char16_t* n
 
 const char16_t* CSQLite3Query::getString(int index, const char16_t* nullDefault) {
   if (getFieldType(index) == SQLITE_NULL) return nullDefault;
-  return static_cast<const char16_t*>(sqlite3_column_text16(statement_, index));
+  return text16(index);
 }
 
 const unsigned char* CSQLite3Query::getBlob(const char16_t* name, int& length) {

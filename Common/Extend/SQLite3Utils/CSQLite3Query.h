@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "Common/Extend/SQLite3Utils/IDBRecordset.h"
 #include "Common/Extend/SQLite3Utils/Sqlite.h"
 
@@ -43,6 +46,8 @@ class CSQLite3Query : public IDBRecordset {
  private:
   void checkStatement() const;
   void checkIndex(int index) const;
+  // The field as UTF-16 text (null for NULL), always ending in a zero unit.
+  const char16_t* text16(int index);
 
   int refCount_ = 1;
   sqlite3* db_;
@@ -50,4 +55,5 @@ class CSQLite3Query : public IDBRecordset {
   bool eof_;
   int columnCount_;
   bool ownsStatement_ = true;
+  std::vector<std::u16string> oddTexts_;  // per column, for values of an odd byte count
 };
