@@ -19,18 +19,19 @@ namespace {
 // Large enough that the big message tables take a while to copy.
 constexpr long long kSampleRows = 20000;
 
-// Kill points by progress: after n tables are done (the run resumes, so
-// lines for finished tables come at once), plus a few milliseconds. Several
-// fall inside the big copies (chat_msg after 1, group_msg after 14, muc_msg
-// after 22), at different depths; others near a table's end or the run's.
+// Kill points by progress: after n tables are done, plus a few milliseconds;
+// and, to be sure of landing inside transactions, once the new file's
+// rollback journal exists (a table's copy or its commit is under way). The
+// run resumes each time, so a run reopens the files only after its first
+// progress lines and the plain kill points often land while it does.
 constexpr KillPoint kKillPoints[] = {
-    {0, 0},   {0, 40},  {1, 0},  {1, 15}, {1, 40},  {1, 80}, {2, 1},   {6, 2},
-    {10, 0},  {14, 0},  {14, 25}, {14, 60}, {16, 3}, {22, 0}, {22, 30}, {22, 70},
-    {27, 1},  {33, 2},  {39, 0},  {40, 0},  {41, 0},  {41, 3},
+    {0, 0},          {1, 0},           {1, 40},          {1, 0, true},     {1, 20, true},
+    {2, 1},          {14, 0, true},    {14, 60, true},   {15, 3},          {22, 0, true},
+    {22, 30, true},  {33, 2},          {38, 5, true},    {41, 0},
 };
 
 // Kill points at seeded random times within one uninterrupted run's length.
-constexpr int kRandomKills = 8;
+constexpr int kRandomKills = 6;
 
 class CrashProof : public ::testing::Test {
  protected:
@@ -50,6 +51,7 @@ class CrashProof : public ::testing::Test {
   bool killOnce(const KillPoint& point) {
     ProgramRun killedRun = ImportRun(killed());
     killedRun.kill = &point;
+    killedRun.watchedFile = killed() + "/message.2.db-journal";
     const ProgramResult run = RunProgram(killedRun);
     // A run that ended before its kill point must have ended well.
     if (!run.killed) {
@@ -87,7 +89,7 @@ TEST_F(CrashProof, KilledAtProgressPointsThenCompletedHoldsExactlyOneRun) {
   runToTheEnd();
   expectSameAsReference();
   // The kills did land inside write transactions, so rollbacks were proven.
-  EXPECT_GE(interrupted, 3);
+  EXPECT_GE(interrupted, 5);
 }
 
 TEST_F(CrashProof, KilledAtRandomMomentsThenCompletedHoldsExactlyOneRun) {

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Common/Extend/SQLite3Utils/Sqlite.h"
 #include "host/host_services.h"
@@ -32,14 +33,12 @@ namespace {
 
 constexpr long long kSampleRows = 4000;
 
-// A sample directory, and the same one imported without any fault.
+// A sample directory, and (made when first asked for) the same one
+// imported without any fault.
 class FaultProof : public ::testing::Test {
  protected:
   void SetUp() override {
     MakeSampleDirectory(base(), kSampleRows);
-    CopyHistory(base(), reference());
-    const ProgramResult run = RunProgram(ImportRun(reference()));
-    ASSERT_TRUE(run.exited && run.exitCode == 0) << run.errors;
     CopyHistory(base(), user());
   }
   void TearDown() override {
@@ -49,10 +48,18 @@ class FaultProof : public ::testing::Test {
   }
 
   std::string base() const { return dir_.path() + "/base"; }
-  std::string reference() const { return dir_.path() + "/reference"; }
   std::string user() const { return dir_.path() + "/user"; }
   std::string source() const { return user() + "/message.db"; }
   std::string target() const { return user() + "/message.2.db"; }
+  std::string reference() {
+    const std::string dir = dir_.path() + "/reference";
+    if (!fs::exists(dir)) {
+      CopyHistory(base(), dir);
+      const ProgramResult run = RunProgram(ImportRun(dir));
+      EXPECT_TRUE(run.exited && run.exitCode == 0) << run.errors;
+    }
+    return dir;
+  }
 
   // One run of the engine itself on user(), as the worker runs it.
   void runEngine() {
@@ -139,7 +146,6 @@ struct BrokenInput {
   std::function<void(const std::string& userDir)> breakIt;
   const char* environment;  // "" for none
   const char* message;      // part of what the program says
-  bool engineToo;           // also run the engine itself on it
 };
 
 void WriteFile(const std::string& path, const std::string& bytes) {
@@ -153,22 +159,23 @@ void Truncate(const std::string& path, double part) {
 
 const BrokenInput kBrokenInputs[] = {
     {"WrongPassphrase", [](const std::string&) {}, "LEDGERLINE_PASSPHRASE=not_the_passphrase_00",
-     "passphrase", true},
+     "passphrase"},
     {"SourceNotADatabase",
      [](const std::string& dir) { WriteFile(dir + "/message.db", std::string(8192, 'x') + "not sqlite"); }, "",
-     "not a database", false},
+     "not a database"},
     // SQLite refuses a file shorter than its header says, as a whole.
-    {"SourceTruncated", [](const std::string& dir) { Truncate(dir + "/message.db", 0.6); }, "", "message.db",
-     false},
+    {"SourceTruncated", [](const std::string& dir) { Truncate(dir + "/message.db", 0.6); }, "", "message.db"},
     {"TargetNotADatabase", [](const std::string& dir) { WriteFile(dir + "/message.2.db", "plain text\n"); }, "",
-     "not a database", false},
+     "not a database"},
     {"TargetIsADirectory",
      [](const std::string& dir) {
        fs::remove(dir + "/message.2.db");
        fs::create_directory(dir + "/message.2.db");
      },
-     "", "message.2.db", true},
+     "", "message.2.db"},
 };
+
+void PrintTo(const BrokenInput& input, std::ostream* out) { *out << input.name; }
 
 class BrokenInputProof : public FaultProof, public ::testing::WithParamInterface<BrokenInput> {};
 
@@ -186,25 +193,42 @@ TEST_P(BrokenInputProof, ProgramRefusesAndWritesNothing) {
   EXPECT_EQ(FileBytes(target()), targetBefore);
 }
 
-// Without the program's own checks, the engine meets the same input.
-TEST_P(BrokenInputProof, EngineCopiesNothingAndLeavesTheTargetAsItWas) {
-  if (!GetParam().engineToo) return;
-  GetParam().breakIt(user());
-  const TableRows oldTables = ReadAllTables(base() + "/message.db");
-  const std::string targetBefore = FileBytes(target());
-  const std::string setting = GetParam().environment;
-  if (!setting.empty()) putenv(const_cast<char*>(setting.c_str()));
-  runEngine();
-  if (!setting.empty()) unsetenv(setting.substr(0, setting.find('=')).c_str());
+// Without the program's own checks, the engine meets the same inputs. A
+// wrong passphrase and a truncated source are left out: the engine meets them
+// as it meets a source that is no database, only slower (each of the 42
+// tables derives the key again in vain).
+class EngineInputProof : public BrokenInputProof {};
 
-  EXPECT_EQ(FileBytes(target()), targetBefore);
-  TableRows after = ReadAllTables(source());
-  after.erase("export_info");
-  EXPECT_EQ(FirstDifference(oldTables, after), "");
+std::vector<BrokenInput> EngineInputs() {
+  std::vector<BrokenInput> inputs;
+  for (const BrokenInput& input : kBrokenInputs)
+    if (std::string(input.name) != "WrongPassphrase" && std::string(input.name) != "SourceTruncated")
+      inputs.push_back(input);
+  return inputs;
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, BrokenInputProof, ::testing::ValuesIn(kBrokenInputs),
-                         [](const ::testing::TestParamInfo<BrokenInput>& input) { return input.param.name; });
+TEST_P(EngineInputProof, EngineCopiesNothingAndLeavesTheTargetAsItWas) {
+  GetParam().breakIt(user());
+  const bool brokenSource = std::string(GetParam().name).rfind("Source", 0) == 0;
+  const std::string sourceBefore = FileBytes(source());
+  const std::string targetBefore = FileBytes(target());
+  runEngine();
+
+  EXPECT_EQ(FileBytes(target()), targetBefore);
+  if (brokenSource) {
+    EXPECT_EQ(FileBytes(source()), sourceBefore);
+  } else {
+    // The old file stays readable and only its ledger was written.
+    TableRows after = ReadAllTables(source());
+    after.erase("export_info");
+    EXPECT_EQ(FirstDifference(ReadAllTables(base() + "/message.db"), after), "");
+  }
+}
+
+std::string NameOf(const ::testing::TestParamInfo<BrokenInput>& input) { return input.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Inputs, BrokenInputProof, ::testing::ValuesIn(kBrokenInputs), NameOf);
+INSTANTIATE_TEST_SUITE_P(Inputs, EngineInputProof, ::testing::ValuesIn(EngineInputs()), NameOf);
 
 // Overwrites three pages in the middle of the old file: the table that owns
 // them cannot be read to its end.

@@ -92,8 +92,8 @@ ProgramResult RunProgram(const ProgramRun& run) {
       progressSeen = progress;
       if (run.onProgress) run.onProgress(progress);
     }
-    if (run.kill != nullptr && !killSent && !killArmed &&
-        progress >= run.kill->afterTables) {
+    if (run.kill != nullptr && !killSent && !killArmed && progress >= run.kill->afterTables &&
+        (!run.kill->whileWriting || access(run.watchedFile.c_str(), F_OK) == 0)) {
       killAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(run.kill->extraMs);
       killArmed = true;
     }
@@ -104,7 +104,9 @@ ProgramResult RunProgram(const ProgramRun& run) {
     const short outEvents = outOpen ? POLLIN : 0;
     const short errEvents = errOpen ? POLLIN : 0;
     pollfd fds[2] = {{outPipe[0], outEvents, 0}, {errPipe[0], errEvents, 0}};
-    if (poll(fds, 2, killArmed && !killSent ? 1 : 50) < 0) continue;
+    // Short waits while a kill is due or a file is watched for.
+    const bool watching = run.kill != nullptr && !killSent;
+    if (poll(fds, 2, watching ? 1 : 50) < 0) continue;
     if (outOpen && (fds[0].revents & (POLLIN | POLLHUP)) != 0) outOpen = Drain(outPipe[0], result.output);
     if (errOpen && (fds[1].revents & (POLLIN | POLLHUP)) != 0) errOpen = Drain(errPipe[0], result.errors);
   }

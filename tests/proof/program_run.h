@@ -8,16 +8,20 @@
 #include <vector>
 
 // Where to kill the run: once the progress output shows afterTables tables
-// done (0: counting from the start), wait extraMs more, then SIGKILL.
+// done (0: counting from the start) and, when whileWriting is set, the
+// watched file (a rollback journal: a write transaction is open) exists,
+// wait extraMs more, then SIGKILL.
 struct KillPoint {
   int afterTables;
   int extraMs;
+  bool whileWriting = false;
 };
 
 struct ProgramRun {
   std::vector<std::string> args;
   std::vector<std::string> environment;  // "NAME=value" added to the test's own
   const KillPoint* kill = nullptr;       // null: let it finish
+  std::string watchedFile;               // for kill points whileWriting
   long long fileSizeLimit = 0;           // bytes a file may reach; 0: no limit
   // Called with the count of progress lines each time it grows.
   std::function<void(int)> onProgress;

@@ -140,9 +140,8 @@ TEST_F(TextTransfer, BindingToAUtf16FileStoresSQLitesOwnBytes) {
   EXPECT_EQ(bindingDifferences(), 0);
 }
 
-// The layer opens files by their UTF-8 name with flags of its own; a file it
-// creates still takes the UTF-16 encoding, as sqlite3_open16 would give it,
-// and a file with content keeps its own.
+// A file the layer creates takes the UTF-16 encoding (sqlite3_open16's), and
+// a file with content keeps its own.
 TEST(OpenedFileEncoding, NewFileTakesUtf16AndAFileWithContentKeepsItsOwn) {
   TempDir dir;
   const std::string made = dir.file("made by the layer.db");
@@ -162,6 +161,25 @@ TEST(OpenedFileEncoding, NewFileTakesUtf16AndAFileWithContentKeepsItsOwn) {
     rows->release();
     db->release();
   }
+}
+
+// In a UTF-16 file a value can have an odd number of bytes (bytes, or a text
+// cast from them). SQLite's UTF-16 form of it has no whole zero unit at its
+// end; the layer gives its whole units, the last byte as one unit more, and
+// a terminator, and never reads past the value.
+TEST_F(TextTransfer, OddByteCountInAUtf16FileEndsAfterItsLastByte) {
+  open(u"UTF-16le");
+  db_->execUpdate(u"insert into t(id, own) values(1, x'4100420043'), (2, cast(x'41004200' || x'43' as text)), "
+                  u"(3, x'41')");
+  IDBRecordset* rows = nullptr;
+  db_->execQuery(u"select own from t order by id", &rows);
+  for (const char16_t* expected : {u"ABC", u"ABC", u"A"}) {
+    ASSERT_FALSE(rows->isEof());
+    EXPECT_EQ(std::u16string(rows->getValue(0)), expected);
+    EXPECT_EQ(std::u16string(rows->getString(0, u"")), expected);
+    rows->moveNext();
+  }
+  rows->release();
 }
 
 }  // namespace
