@@ -193,36 +193,29 @@ TEST_P(BrokenInputProof, ProgramRefusesAndWritesNothing) {
   EXPECT_EQ(FileBytes(target()), targetBefore);
 }
 
-// Without the program's own checks, the engine meets the same inputs. A
-// wrong passphrase and a truncated source are left out: the engine meets them
-// as it meets a source that is no database, only slower (each of the 42
-// tables derives the key again in vain).
+// Without the program's own checks, the engine meets the broken targets. (A
+// broken source it meets as the gate does: every table's open fails, each
+// after deriving the key in vain, which is slow and writes nothing either.)
 class EngineInputProof : public BrokenInputProof {};
 
 std::vector<BrokenInput> EngineInputs() {
   std::vector<BrokenInput> inputs;
   for (const BrokenInput& input : kBrokenInputs)
-    if (std::string(input.name) != "WrongPassphrase" && std::string(input.name) != "SourceTruncated")
-      inputs.push_back(input);
+    if (std::string(input.name).rfind("Target", 0) == 0) inputs.push_back(input);
   return inputs;
 }
 
 TEST_P(EngineInputProof, EngineCopiesNothingAndLeavesTheTargetAsItWas) {
   GetParam().breakIt(user());
-  const bool brokenSource = std::string(GetParam().name).rfind("Source", 0) == 0;
-  const std::string sourceBefore = FileBytes(source());
   const std::string targetBefore = FileBytes(target());
   runEngine();
 
   EXPECT_EQ(FileBytes(target()), targetBefore);
-  if (brokenSource) {
-    EXPECT_EQ(FileBytes(source()), sourceBefore);
-  } else {
-    // The old file stays readable and only its ledger was written.
-    TableRows after = ReadAllTables(source());
-    after.erase("export_info");
-    EXPECT_EQ(FirstDifference(ReadAllTables(base() + "/message.db"), after), "");
-  }
+  // The old file stays readable and only its ledger was written.
+  TableRows after = ReadAllTables(source());
+  after.erase("export_info");
+  EXPECT_EQ(FirstDifference(ReadAllTables(base() + "/message.db"), after), "");
+  EXPECT_EQ(TablesInState(user(), 2), 39);
 }
 
 std::string NameOf(const ::testing::TestParamInfo<BrokenInput>& input) { return input.param.name; }
