@@ -30,6 +30,8 @@ constexpr char16_t kPathSeparator = u'/';
 
 constexpr const char* kDefaultPassphrase = "3976_vcyrvy_qcwuqfz_5995";
 
+const char16_t* const kSourceCacheSql = u"pragma cache_size = -256";  // KiB
+
 const char16_t* const kCreateLedgerSql =
     u"create table export_info(id INTEGER PRIMARY KEY, table_name CHAR(255) NOT NULL DEFAULT \"\", "
     u"state INT NOT NULL DEFAULT 0, UNIQUE(table_name))";
@@ -135,6 +137,10 @@ int OpenConnection(IDBConnection*& connection, int (*buildPath)(char16_t*), bool
     // read: refuse the open rather than fail every statement later.
     db->queryScalar(u"select count(*) from sqlite_master");
     if (withLedger && CreateExportLedger() != 1) ThrowDBError(CPPSQLITE_ERROR, u"no export ledger");
+    // The old file is read once, table by table, front to back: a small page
+    // cache reads it with the same page reads as the default one and keeps
+    // the run's memory from growing with the history.
+    if (withLedger) db->execUpdate(kSourceCacheSql);
     if (!withLedger) AttachLedger(connection);
   } catch (IDBException* e) {
     e->release();
