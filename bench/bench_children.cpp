@@ -45,7 +45,8 @@ long long FailedTables(const std::string& oldPath) {
 }
 
 void Report(double seconds, long long failed) {
-  std::cout << "seconds=" << seconds << " peak_kb=" << PeakResidentKb() << " failed=" << failed << "\n";
+  std::cout << "seconds=" << seconds << " peak_kb=" << PeakResidentKb() << " failed=" << failed
+            << " sqlite_peak_kb=" << sqlite3_memory_highwater(0) / 1024 << "\n";
 }
 
 }  // namespace
