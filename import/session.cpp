@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -189,19 +190,20 @@ int CreateExportLedger() {
 
 namespace {
 
-// The table's ledger state, or -1 when it has no row or cannot be read.
-int LedgerStateOf(const std::u16string& tableName) {
+// The table's ledger state; none when it has no row or cannot be read.
+std::optional<int> LedgerStateOf(const std::u16string& tableName) {
   IDBRecordset* rows = nullptr;
   try {
     ExecBoundQuery(SourceDb, u"select state from export_info where table_name = ?", {tableName.c_str()},
                    &rows);
-    const int state = rows->isEof() ? -1 : rows->getInt(0, 0);
+    const std::optional<int> state =
+        rows->isEof() ? std::nullopt : std::optional<int>(rows->getInt(0, 0));
     rows->release();
     return state;
   } catch (IDBException* e) {
     e->release();
     if (rows != nullptr) rows->release();
-    return -1;
+    return std::nullopt;
   }
 }
 
@@ -249,18 +251,8 @@ void MarkCurrentTableInTargetTransaction() {
 
 int IsTableExported(std::u16string tableName) {
   if (!OpenSourceDb()) return 0;
-  IDBRecordset* rows = nullptr;
-  try {
-    ExecBoundQuery(SourceDb, u"select state from export_info where table_name = ?",
-                   {tableName.c_str()}, &rows);
-    const int exported = !rows->isEof() && rows->getInt(0, 0) != 0 ? 1 : 0;
-    rows->release();
-    return exported;
-  } catch (IDBException* e) {
-    e->release();
-    if (rows != nullptr) rows->release();
-    return 0;
-  }
+  const std::optional<int> state = LedgerStateOf(tableName);
+  return state.has_value() && *state != 0 ? 1 : 0;
 }
 
 int HasExportedTables() {

@@ -9,6 +9,7 @@
 #include "cli/sample_history.h"
 #include "import/session.h"
 #include "schema/schema_text.h"
+#include "tests/support/test_db.h"
 
 namespace {
 
@@ -30,28 +31,6 @@ std::string MaskedLine(const std::vector<std::string>& row) {
     line += '\x1F';  // between values; no generated text holds it
   }
   return line;
-}
-
-std::string Printable(sqlite3_stmt* statement, int column) {
-  switch (sqlite3_column_type(statement, column)) {
-    case SQLITE_NULL:
-      return "NULL";
-    case SQLITE_BLOB: {
-      const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(statement, column));
-      const int length = sqlite3_column_bytes(statement, column);
-      static const char* digits = "0123456789ABCDEF";
-      std::string hex = "x'";
-      for (int i = 0; i < length; ++i) {
-        hex += digits[bytes[i] >> 4];
-        hex += digits[bytes[i] & 15];
-      }
-      return hex + "'";
-    }
-    default: {
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-      return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
-    }
-  }
 }
 
 }  // namespace

@@ -35,6 +35,8 @@ sqlite3* OpenKeyed(const std::string& path, const std::string& key) {
   return db;
 }
 
+}  // namespace
+
 std::string Printable(sqlite3_stmt* statement, int column) {
   switch (sqlite3_column_type(statement, column)) {
     case SQLITE_NULL:
@@ -56,8 +58,6 @@ std::string Printable(sqlite3_stmt* statement, int column) {
     }
   }
 }
-
-}  // namespace
 
 void ExecSqlWithKey(const std::string& path, const std::string& key, const std::string& sql) {
   sqlite3* db = OpenKeyed(path, key);

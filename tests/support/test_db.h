@@ -29,6 +29,8 @@ void ExecSqlWithKey(const std::string& path, const std::string& key, const std::
 // One row as printable values: NULL as "NULL", numbers in decimal, texts as
 // they are, blobs as x'..' hex.
 using Row = std::vector<std::string>;
+// The printable form of one column of the statement's current row.
+std::string Printable(struct sqlite3_stmt* statement, int column);
 // The rows of a query on a keyed database file.
 std::vector<Row> QueryRows(const std::string& path, const std::string& sql);
 // A single number from a query (count(*), max(id), ...).
