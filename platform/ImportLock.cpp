@@ -1,0 +1,118 @@
+// The import lock on Linux: flock on the lock file. Holders in one process
+// share one open file, counted, since a second flock on a second open of the
+// same file would refuse the process itself.
+#include "platform/ImportLock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+struct HeldFile {
+  dev_t device = 0;
+  ino_t inode = 0;
+  int fd = -1;
+  int holders = 0;
+  pid_t owner = 0;  // a forked child inherits the table, not the holding
+};
+
+std::mutex& HeldMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::vector<HeldFile>& HeldFiles() {
+  static std::vector<HeldFile> files;
+  return files;
+}
+
+// UTF-16 to the UTF-8 bytes of a Linux path; false for a lone surrogate.
+bool ToFileSystemPath(const std::u16string& text, std::string& out) {
+  out.clear();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      return false;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return !out.empty();
+}
+
+}  // namespace
+
+ImportLockResult ImportLock::take(const std::u16string& lockFilePath) {
+  release();
+  std::string path;
+  if (!ToFileSystemPath(lockFilePath, path)) return ImportLockResult::kFailed;
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return ImportLockResult::kFailed;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    ::close(fd);
+    return ImportLockResult::kFailed;
+  }
+  std::lock_guard<std::mutex> guard(HeldMutex());
+  std::vector<HeldFile>& files = HeldFiles();
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (files[i].holders > 0 && files[i].owner == ::getpid() && files[i].device == info.st_dev && files[i].inode == info.st_ino) {
+      ::close(fd);
+      ++files[i].holders;
+      slot_ = static_cast<int>(i);
+      return ImportLockResult::kTaken;
+    }
+  }
+  int result = 0;
+  do {
+    result = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) {
+    const bool busy = errno == EWOULDBLOCK;
+    ::close(fd);
+    return busy ? ImportLockResult::kHeldElsewhere : ImportLockResult::kFailed;
+  }
+  HeldFile held{info.st_dev, info.st_ino, fd, 1, ::getpid()};
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (files[i].holders == 0 || files[i].owner != ::getpid()) {
+      files[i] = held;
+      slot_ = static_cast<int>(i);
+      return ImportLockResult::kTaken;
+    }
+  }
+  files.push_back(held);
+  slot_ = static_cast<int>(files.size() - 1);
+  return ImportLockResult::kTaken;
+}
+
+void ImportLock::release() {
+  if (slot_ < 0) return;
+  std::lock_guard<std::mutex> guard(HeldMutex());
+  HeldFile& file = HeldFiles()[static_cast<std::size_t>(slot_)];
+  slot_ = -1;
+  if (--file.holders > 0) return;
+  // Closing the only open file of the lock releases it.
+  ::close(file.fd);
+  file.fd = -1;
+}
