@@ -41,9 +41,10 @@ BOOL CEMDlgLedgerline::OnInitDialog() {
 DWORD WINAPI CEMDlgLedgerline::ImportThreadProc(LPVOID parameter) {
   auto* dialog = static_cast<CEMDlgLedgerline*>(parameter);
   HWND window = dialog->GetSafeHwnd();
-  RunImport(window);
+  RunImport(window, &dialog->m_stopRequested);
   dialog->m_runFinished = true;
-  PostMessageW(window, WM_CLOSE, 0, 0);
+  // A dialog that is going already needs no close.
+  if (!dialog->m_stopRequested) PostMessageW(window, WM_CLOSE, 0, 0);
   return 0;
 }
 
@@ -71,8 +72,26 @@ LRESULT CEMDlgLedgerline::OnImportProgress(WPARAM, LPARAM lParam) {
 }
 
 void CEMDlgLedgerline::OnDestroy() {
-  WaitForSingleObject(m_hImportThread, INFINITE);
+  // Ended by another route than the run's own close (the host quits, or
+  // destroys the window): the worker finishes the table in progress and
+  // copies no more.
+  m_stopRequested = true;
+  WaitForWorker();
   CEMDialog::OnDestroy();
+}
+
+void CEMDlgLedgerline::WaitForWorker() {
+  if (m_hImportThread == nullptr) return;
+  // The worker may be waiting in a message sent to this thread: keep
+  // handling those, or the two threads would wait for each other.
+  for (;;) {
+    const DWORD woken = MsgWaitForMultipleObjects(1, &m_hImportThread, FALSE, INFINITE, QS_SENDMESSAGE);
+    if (woken != WAIT_OBJECT_0 + 1) break;
+    MSG message{};
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+  }
+  // Past the routine's end, the thread is also gone (nothing of it runs on).
+  WaitForSingleObject(m_hImportThread, INFINITE);
 }
 
 BOOL CEMDlgLedgerline::PreTranslateMessage(MSG* message) {

@@ -1,6 +1,8 @@
 // The progress dialog of the import: starts the worker that runs the import,
 // moves its bar once per registry table and closes itself when the worker
-// is done. The import cannot be stopped from it.
+// is done. The user cannot stop the import from it; when the dialog is ended
+// by other means (the host quits or destroys it), the worker stops after the
+// table in progress and the dialog goes once the worker has ended.
 #pragma once
 
 #include <atomic>
@@ -43,6 +45,12 @@ class CEMDlgLedgerline : public CEMDialog {
   static DWORD WINAPI ImportThreadProc(LPVOID parameter);
   bool ImportRunning() const;
 
+  // Waits until the worker has ended, handling what it sends meanwhile.
+  void WaitForWorker();
+
   // Set by the worker once the run is over and nothing more is sent.
   std::atomic<bool> m_runFinished{false};
+  // Set when the dialog goes while the worker may still run: it then copies
+  // no table after the one in progress.
+  std::atomic<bool> m_stopRequested{false};
 };

@@ -1,23 +1,40 @@
-// The module's export: the gate, then the progress dialog, then the host's re-read.
+// The module's export: the import lock, the ledger brought in step with the
+// new file, the gate, then the progress dialog, then the host's re-read.
 #include "host/EMDlgLedgerline.h"
 #include "host/LedgerlineApp.h"
 #include "host/host_services.h"
 #include "host/ledgerline_export.h"
+#include "import/ledger_sync.h"
 #include "import/session.h"
+#include "platform/ImportLock.h"
 
 namespace {
 
-// Both files open and the ledger shows tables still to do. Leaves both closed.
+// Takes the user directory's import lock unless there is nothing to import
+// (no message.db: then nothing is created, not even the lock file). False
+// when another import holds it, it cannot be taken, or there is no history.
+// Without a user directory it lets the opens report that, as they always did.
+bool TakeImportLock(ImportLock& lock) {
+  const std::u16string lockPath = GetImportLockPath();
+  if (lockPath.empty()) return true;
+  char16_t sourcePath[kDbPathChars] = {};
+  if (GetSourceDbPath(sourcePath) == 0 && PALA_FileExist(sourcePath) != 0) return false;
+  return lock.take(lockPath) == ImportLockResult::kTaken;
+}
+
+// Both files open, the ledger in step with the new file, and tables still
+// to do. Leaves both closed.
 bool ImportIsDue() {
   if (OpenSourceDb() != 1) return false;
   if (OpenTargetDb() == 0) {
     CloseSourceDb();
     return false;
   }
-  const bool nothingLeft = HasExportedTables() != 0;
+  // A ledger that cannot be brought in step is never a reason to copy.
+  const bool due = SyncLedgerWithRecord() == 1 && HasExportedTables() == 0;
   CloseSourceDb();
   CloseTargetDb();
-  return !nothingLeft;
+  return due;
 }
 
 void RunProgressDialog() {
@@ -34,6 +51,10 @@ void RunProgressDialog() {
 
 int LLA_ImportMessage() {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  // One import at a time per user directory, held for the whole call: two
+  // at once would copy tables twice.
+  ImportLock lock;
+  if (!TakeImportLock(lock)) return 0;
   if (ImportIsDue()) RunProgressDialog();
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "Common/Extend/SQLite3Utils/IDBException.h"
 #include "Common/Extend/SQLite3Utils/Sqlite.h"
+#include "import/transaction_check.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ int CountPlaces(const char16_t* sql) {
 }  // namespace
 
 InsertStatement::InsertStatement(IDBConnection* db, const char16_t* sql)
-    : placeCount_(CountPlaces(sql)) {
+    : db_(db), placeCount_(CountPlaces(sql)) {
   if (db->compileStatement(sql, &statement_) == nullptr)
     ThrowDBError(SQLITE_NOMEM, u"out of memory compiling an insert");
 }
@@ -58,9 +59,10 @@ bool InsertStatement::run() {
   try {
     statement_->execUpdate();
   } catch (IDBException* e) {
-    if ((e->getErrorCode() & 0xFF) != SQLITE_CONSTRAINT) throw;
+    if ((e->getErrorCode() & 0xFF) != SQLITE_CONSTRAINT || !TransactionStillOpen(db_)) throw;
     e->release();
     return false;
   }
+  ++written_;
   return true;
 }

@@ -27,11 +27,17 @@ class InsertStatement {
   // Runs the insert with the values bound since the last run. Returns true
   // when the row was written, false when the target refused it by a
   // constraint (a duplicate key): such a row is skipped. Every other
-  // failure throws. Throws too when not every place received a value.
+  // failure throws, and so does a refusal that ended the transaction
+  // (ON CONFLICT ROLLBACK, RAISE(ROLLBACK)). Throws too when not every place
+  // received a value.
   bool run();
+  // Rows this statement has written.
+  std::int64_t written() const { return written_; }
 
  private:
+  IDBConnection* db_ = nullptr;
   IDBStatement* statement_ = nullptr;
+  std::int64_t written_ = 0;
   int placeCount_ = 0;
   int next_ = 1;
 };

@@ -1,6 +1,10 @@
 #include "import/registry.h"
 
+#include "import/db_failure.h"
+#include "import/fault_point.h"
 #include "import/handlers.h"
+#include "import/import_record.h"
+#include "import/ledger_sync.h"
 #include "import/session.h"
 #include "platform/WinUser.h"
 
@@ -51,15 +55,40 @@ const ImportTableEntry kImportTables[kImportTableCount] = {
 
 int SkipTable() { return 0; }
 
-void RunImport(HWND window) {
+namespace {
+
+// Copies one table (a table that is not copied is only recorded) and marks
+// the outcome in the ledger; false when the ledger could not be written.
+bool ImportOne(const ImportTableEntry& entry) {
+  ClearDbFailure();
+  CurrentImportTable = entry.name;
+  int status = -1;
+  if (entry.handler == &SkipTable) {
+    // Nothing to copy, but the new file records it like every other table.
+    status = OpenTargetDb() && RecordTables(TargetDb, {entry.name}) == 0 ? 0 : -1;
+  } else {
+    status = entry.handler();
+  }
+  CurrentImportTable = nullptr;
+  if (status == 0) {
+    ReachFaultPoint(ImportFaultPoint::kTableCommitted, entry.name);
+    return MarkTableExported(entry.name, kLedgerCopied) == 1;
+  }
+  const DbFailure& failure = LastDbFailure();
+  const std::u16string reason = failure.message.empty() ? u"the copy was rolled back" : failure.message;
+  return MarkTableExported(entry.name, kLedgerFailed, reason) == 1;
+}
+
+}  // namespace
+
+void RunImport(HWND window, const std::atomic<bool>* stopRequested) {
+  // A ledger out of step would copy a committed table again.
+  bool copying = SyncLedgerWithRecord() == 1;
   for (const ImportTableEntry& entry : kImportTables) {
-    if (IsTableExported(entry.name) == 0) {
-      // The ledger tells what happened: copied, or failed and rolled back.
-      CurrentImportTable = entry.name;
-      const int status = entry.handler();
-      CurrentImportTable = nullptr;
-      MarkTableExported(entry.name, status == 0 ? kLedgerCopied : kLedgerFailed);
-    }
+    if (copying && stopRequested != nullptr && stopRequested->load()) copying = false;
+    // A ledger that cannot be written is never a second copy: the new file's
+    // record keeps the truth, and the next call brings the ledger in step.
+    if (copying && IsTableExported(entry.name) == 0) copying = ImportOne(entry);
     SendMessageW(window, WM_IMPORT_PROGRESS, 1, reinterpret_cast<LPARAM>(&entry));
   }
   CloseTargetDb();

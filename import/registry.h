@@ -1,6 +1,8 @@
 // The fixed list of history tables the import knows, and the run over it.
 #pragma once
 
+#include <atomic>
+
 #include "platform/Win32Types.h"
 
 // Copies one table; 0 when its copy committed, -1 when it did not.
@@ -22,4 +24,8 @@ constexpr UINT WM_IMPORT_PROGRESS = 11024;
 
 // Runs every registry row in order on the calling (worker) thread, records
 // each in the ledger, reports each to window, then closes both databases.
-void RunImport(HWND window);
+// It first brings the ledger in step with the new file's record. Once the
+// ledger cannot be written, or stopRequested (when given) is set, it copies
+// no further table: the table in progress ends first, committed or rolled
+// back, and the ledger stays true. Every row is still reported.
+void RunImport(HWND window, const std::atomic<bool>* stopRequested = nullptr);

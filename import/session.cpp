@@ -1,8 +1,8 @@
 #include "import/session.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -12,8 +12,10 @@
 #include "Common/Extend/SQLite3Utils/Utf16.h"
 #include "host/host_services.h"
 #include "import/bound_query.h"
+#include "import/db_failure.h"
 #include "import/registry.h"
 #include "platform/AfxWin.h"
+#include "platform/ImportLock.h"
 
 IDBConnection* SourceDb = nullptr;
 IDBConnection* TargetDb = nullptr;
@@ -36,15 +38,28 @@ const char16_t* const kSourceCacheSql = u"pragma cache_size = -256";  // KiB
 const char16_t* const kCreateLedgerSql =
     u"create table export_info(id INTEGER PRIMARY KEY, table_name CHAR(255) NOT NULL DEFAULT \"\", "
     u"state INT NOT NULL DEFAULT 0, UNIQUE(table_name))";
+const char16_t* const kCreateReasonsSql =
+    u"create table if not exists export_error(table_name TEXT PRIMARY KEY NOT NULL, "
+    u"reason TEXT NOT NULL DEFAULT '')";
+
+constexpr int kDefaultBusyTimeoutMs = 60000;
+constexpr long kLongestBusyTimeoutMs = 3600000;
+
+// The user directory, a separator and the file name; false without a directory.
+bool UserFilePath(const char16_t* fileName, std::u16string& path) {
+  char16_t dir[kUserDirChars] = {};
+  if (UIUTILA_GetCurrentUserDir(dir, kUserDirChars) != 0) return false;
+  dir[kUserDirChars - 1] = u'\0';
+  path = dir;
+  path += kPathSeparator;
+  path += fileName;
+  return true;
+}
 
 int BuildDbPath(const char16_t* fileName, char16_t* out) {
   if (out == nullptr) return 1;
-  char16_t dir[kUserDirChars] = {};
-  if (UIUTILA_GetCurrentUserDir(dir, kUserDirChars) != 0) return -1;
-  dir[kUserDirChars - 1] = u'\0';
-  std::u16string path = dir;
-  path += kPathSeparator;
-  path += fileName;
+  std::u16string path;
+  if (!UserFilePath(fileName, path)) return -1;
   // A path that does not fit the buffer cannot name the file.
   if (path.size() >= static_cast<std::size_t>(kDbPathChars)) return -1;
   path.copy(out, path.size());
@@ -82,41 +97,6 @@ void ExecBound(IDBConnection* db, const char16_t* sql, std::initializer_list<con
   statement->release();
 }
 
-// The attached source may be used for its ledger and nothing else: the old
-// file has tables of the same names as the new one, and a name the target
-// lacks must fail, not reach into the old file.
-int LedgerOnly(void*, int action, const char* table, const char*, const char* database,
-               const char*) {
-  if (database == nullptr || std::strcmp(database, "ledger") != 0) return SQLITE_OK;
-  switch (action) {
-    case SQLITE_READ:
-    case SQLITE_INSERT:
-    case SQLITE_UPDATE:
-    case SQLITE_DELETE:
-      return table != nullptr && (std::strcmp(table, "export_info") == 0 ||
-                                  std::strcmp(table, "sqlite_master") == 0)
-                 ? SQLITE_OK
-                 : SQLITE_DENY;
-    default:
-      return SQLITE_OK;
-  }
-}
-
-// Attaches the source file to the target connection as "ledger", so that a
-// table's ledger mark can share the commit of its rows. Best effort: without
-// it the run still marks every table after its handler.
-void AttachLedger(IDBConnection* target) {
-  char16_t path[kDbPathChars] = {};
-  if (GetSourceDbPath(path) != 0 || PALA_FileExist(path) != 0) return;
-  const std::u16string key = Utf8ToUtf16(ImportPassphrase());
-  try {
-    ExecBound(target, u"attach database ? as ledger key ?", {path, key.c_str()});
-    sqlite3_set_authorizer(static_cast<CSQLite3DB*>(target)->handle(), LedgerOnly, nullptr);
-  } catch (IDBException* e) {
-    e->release();
-  }
-}
-
 // Opens, keys and checks one database; 1 when open on return.
 int OpenConnection(IDBConnection*& connection, int (*buildPath)(char16_t*), bool withLedger) {
   if (connection != nullptr) return 1;
@@ -125,9 +105,15 @@ int OpenConnection(IDBConnection*& connection, int (*buildPath)(char16_t*), bool
     AfxMessageBox(u"user database connect error\uFF1Adb file path name is null !", MB_OK);
     return 0;
   }
-  if (PALA_FileExist(path) != 0) return 0;
+  if (PALA_FileExist(path) != 0) {
+    NoteDbFailure(SQLITE_CANTOPEN, u"no such file");
+    return 0;
+  }
   connection = CreateDBConnection();
-  if (connection == nullptr) return 0;
+  if (connection == nullptr) {
+    NoteDbFailure(SQLITE_NOMEM, u"no connection");
+    return 0;
+  }
   try {
     auto* db = static_cast<CSQLite3DB*>(connection);
     db->setBusyTimeout(ImportBusyTimeoutMs());
@@ -137,13 +123,13 @@ int OpenConnection(IDBConnection*& connection, int (*buildPath)(char16_t*), bool
     // A wrong passphrase or a file that is no database shows on the first
     // read: refuse the open rather than fail every statement later.
     db->queryScalar(u"select count(*) from sqlite_master");
-    if (withLedger && CreateExportLedger() != 1) ThrowDBError(CPPSQLITE_ERROR, u"no export ledger");
+    if (withLedger && CreateExportLedger() != 1) ThrowDBError(LastDbFailure().code, LastDbFailure().message.c_str());
     // The old file is read once, table by table, front to back: a small page
     // cache reads it with the same page reads as the default one and keeps
     // the run's memory from growing with the history.
     if (withLedger) db->execUpdate(kSourceCacheSql);
-    if (!withLedger) AttachLedger(connection);
   } catch (IDBException* e) {
+    NoteDbFailure(e);
     e->release();
     CloseConnection(connection);
     return 0;
@@ -160,9 +146,20 @@ std::string ImportPassphrase() {
 
 int ImportBusyTimeoutMs() {
   const char* setting = std::getenv("LEDGERLINE_BUSY_TIMEOUT_MS");
-  if (setting == nullptr || *setting == '\0') return 60000;
-  const long value = std::strtol(setting, nullptr, 10);
-  return value >= 0 && value <= 3600000 ? static_cast<int>(value) : 60000;
+  if (setting == nullptr || *setting == '\0') return kDefaultBusyTimeoutMs;
+  // Digits only: "abc", "12x", " 5" or "-1" are no setting, and must not mean 0 ms.
+  long value = 0;
+  for (const char* digit = setting; *digit != '\0'; ++digit) {
+    if (*digit < '0' || *digit > '9') return kDefaultBusyTimeoutMs;
+    value = value * 10 + (*digit - '0');
+    if (value > kLongestBusyTimeoutMs) return kDefaultBusyTimeoutMs;
+  }
+  return static_cast<int>(value);
+}
+
+std::u16string GetImportLockPath() {
+  std::u16string path;
+  return UserFilePath(kImportLockFileName, path) ? path : std::u16string();
 }
 
 int GetSourceDbPath(char16_t* out) { return BuildDbPath(u"message.db", out); }
@@ -177,12 +174,28 @@ void CloseSourceDb() { CloseConnection(SourceDb); }
 
 void CloseTargetDb() { CloseConnection(TargetDb); }
 
+namespace {
+
+// Runs one statement of the module's own text; any failure throws, also the
+// ones the connection's execUpdate reports as a result code.
+void ExecChecked(IDBConnection* db, const char16_t* sql) {
+  const int result = db->execUpdate(sql);
+  if (result != SQLITE_OK) {
+    NoteDbFailureOf(db);
+    ThrowDBError(result, LastDbFailure().message.c_str());
+  }
+}
+
+}  // namespace
+
 int CreateExportLedger() {
   if (SourceDb == nullptr) return 0;
   try {
-    if (!SourceDb->hasTable(u"export_info")) SourceDb->execUpdate(kCreateLedgerSql);
+    if (!SourceDb->hasTable(u"export_info")) ExecChecked(SourceDb, kCreateLedgerSql);
+    if (!SourceDb->hasTable(u"export_error")) ExecChecked(SourceDb, kCreateReasonsSql);
     return 1;
   } catch (IDBException* e) {
+    NoteDbFailure(e);
     e->release();
     return 0;
   }
@@ -201,58 +214,92 @@ std::optional<int> LedgerStateOf(const std::u16string& tableName) {
     rows->release();
     return state;
   } catch (IDBException* e) {
+    NoteDbFailure(e);
     e->release();
     if (rows != nullptr) rows->release();
     return std::nullopt;
   }
 }
 
-}  // namespace
-
-void MarkTableExported(std::u16string tableName, int state) {
-  if (!OpenSourceDb()) return;
-  // A copied table was marked in the commit of its rows already; writing the
-  // same state again would only cost another synced transaction.
-  if (LedgerStateOf(tableName) == state) return;
-  IDBStatement* remove = nullptr;
+// Writes the table's ledger row; throws on failure.
+void InsertState(const std::u16string& tableName, int state) {
   IDBStatement* insert = nullptr;
-  // Delete and insert together: the table has exactly one ledger row at any moment.
-  if (SourceDb->transaction(0) != 0) return;
+  SourceDb->compileStatement(u"insert into export_info(table_name, state) values(?, ?)", &insert);
   try {
-    SourceDb->compileStatement(u"delete from export_info where table_name = ?", &remove);
-    remove->bindText(1, tableName.c_str());
-    remove->execUpdate();
-    SourceDb->compileStatement(u"insert into export_info(table_name, state) values(?, ?)", &insert);
     insert->bindText(1, tableName.c_str());
     insert->bindInt(2, state);
     insert->execUpdate();
-  } catch (IDBException* e) {
-    e->release();
-    if (remove != nullptr) remove->release();
-    if (insert != nullptr) insert->release();
-    SourceDb->transaction(2);
-    return;
+  } catch (...) {
+    insert->release();
+    throw;
   }
-  remove->release();
   insert->release();
-  if (SourceDb->transaction(1) != 0) SourceDb->transaction(2);
 }
 
-void MarkCurrentTableInTargetTransaction() {
-  if (CurrentImportTable == nullptr || TargetDb == nullptr) return;
+}  // namespace
+
+std::optional<std::map<std::u16string, int>> ReadLedgerStates() {
+  if (!OpenSourceDb()) return std::nullopt;
+  std::map<std::u16string, int> states;
+  IDBRecordset* rows = nullptr;
   try {
-    ExecBound(TargetDb, u"delete from ledger.export_info where table_name = ?", {CurrentImportTable});
-    ExecBound(TargetDb, u"insert into ledger.export_info(table_name, state) values(?, 1)",
-              {CurrentImportTable});
+    SourceDb->execQuery(u"select table_name, state from export_info", &rows);
+    for (; !rows->isEof(); rows->moveNext()) states[rows->getString(0, u"")] = rows->getInt(1, 0);
+    rows->release();
   } catch (IDBException* e) {
-    e->release();  // no ledger attached: the run marks the table afterwards
+    NoteDbFailure(e);
+    e->release();
+    if (rows != nullptr) rows->release();
+    return std::nullopt;
   }
+  return states;
+}
+
+int WriteLedgerStates(const std::vector<LedgerChange>& changes) {
+  if (!OpenSourceDb()) return 0;
+  if (changes.empty()) return 1;
+  // A state and its reason change together: a table has exactly one ledger
+  // row at any moment, and a reason only while it is failed.
+  if (SourceDb->transaction(0) != 0) {
+    NoteDbFailureOf(SourceDb);
+    return 0;
+  }
+  try {
+    for (const LedgerChange& change : changes) {
+      const char16_t* table = change.table.c_str();
+      ExecBound(SourceDb, u"delete from export_info where table_name = ?", {table});
+      InsertState(change.table, change.state);
+      if (change.state == kLedgerFailed)
+        ExecBound(SourceDb, u"insert or replace into export_error(table_name, reason) values(?, ?)",
+                  {table, change.reason.c_str()});
+      else
+        ExecBound(SourceDb, u"delete from export_error where table_name = ?", {table});
+    }
+  } catch (IDBException* e) {
+    NoteDbFailure(e);
+    e->release();
+    SourceDb->transaction(2);
+    return 0;
+  }
+  if (SourceDb->transaction(1) != 0) {
+    NoteDbFailureOf(SourceDb);
+    SourceDb->transaction(2);
+    return 0;
+  }
+  return 1;
+}
+
+int MarkTableExported(std::u16string tableName, int state, const std::u16string& reason) {
+  if (!OpenSourceDb()) return 0;
+  // Writing the same state again would only cost another synced transaction;
+  // a failure is written each time, for its reason may have changed.
+  if (state != kLedgerFailed && LedgerStateOf(tableName) == state) return 1;
+  return WriteLedgerStates({LedgerChange{std::move(tableName), state, reason}});
 }
 
 int IsTableExported(std::u16string tableName) {
   if (!OpenSourceDb()) return 0;
-  const std::optional<int> state = LedgerStateOf(tableName);
-  return state.has_value() && *state != 0 ? 1 : 0;
+  return LedgerStateOf(tableName) == kLedgerCopied ? 1 : 0;
 }
 
 int HasExportedTables() {
@@ -260,16 +307,18 @@ int HasExportedTables() {
   IDBRecordset* rows = nullptr;
   std::set<std::u16string> done;
   try {
-    SourceDb->execQuery(u"select table_name from export_info where state <> 0", &rows);
+    SourceDb->execQuery(u"select table_name from export_info where state = 1", &rows);
     for (; !rows->isEof(); rows->moveNext()) done.insert(rows->getValue(0) ? rows->getValue(0) : u"");
     rows->release();
   } catch (IDBException* e) {
+    NoteDbFailure(e);
     e->release();
     if (rows != nullptr) rows->release();
     return 0;
   }
-  // Nothing is left only when every registry table has a state: a run that
-  // was interrupted goes on with the tables it had not finished.
+  // Nothing is left only when every registry table was copied: a run that
+  // was interrupted goes on with the tables it had not finished, and a
+  // table that failed is tried again.
   for (const ImportTableEntry& entry : kImportTables)
     if (done.count(entry.name) == 0) return 0;
   return 1;
@@ -290,6 +339,7 @@ int QueryMaxId(const char16_t* tableName, std::int64_t& maxId) {
     rows->release();
     return 0;
   } catch (IDBException* e) {
+    NoteDbFailure(e);
     e->release();
     if (rows != nullptr) rows->release();
     maxId = 0;

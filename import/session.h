@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "Common/Extend/SQLite3Utils/IDBConnection.h"
 
@@ -24,41 +27,59 @@ int GetSourceDbPath(char16_t* out);
 int GetTargetDbPath(char16_t* out);
 
 // Open (once) and key the databases; 1 when open on return, 0 when not.
-// Opening the source also makes sure the export ledger exists.
+// Opening the source also makes sure the export ledger exists. A failed
+// open leaves the database's own code and message in LastDbFailure, so a
+// locked file can be told from one that is no database or has another key.
 int OpenSourceDb();
 int OpenTargetDb();
 // Commit what is pending, close and forget the connection.
 void CloseSourceDb();
 void CloseTargetDb();
 
-// Ledger states of a table.
+// Ledger states of a table. Only kLedgerCopied counts as done: a failed
+// table is copied again by the next call.
 enum LedgerState : int {
   kLedgerNotDone = 0,
   kLedgerCopied = 1,
   kLedgerFailed = 2,
 };
 
-// Creates export_info in the source when missing; 1 when it is there.
+// Creates export_info (and export_error, the reasons of failed tables) in
+// the source when missing; 1 when both are there.
 int CreateExportLedger();
-// Records a table's state in the ledger (one row per table).
-void MarkTableExported(std::u16string tableName, int state = kLedgerCopied);
-// 1 when the ledger holds a nonzero state for the table.
+// Records a table's state in the ledger (one row per table); a failed
+// table's reason goes to export_error, and a copied table's old reason goes.
+// 1 when the ledger holds that state now; 0 when it could not be written.
+int MarkTableExported(std::u16string tableName, int state = kLedgerCopied,
+                      const std::u16string& reason = std::u16string());
+// The ledger as it stands: table name to state; none when it cannot be read.
+std::optional<std::map<std::u16string, int>> ReadLedgerStates();
+// Several tables' states (and reasons) in one transaction of the source;
+// 1 written, 0 not (nothing changed; the reason is in LastDbFailure).
+struct LedgerChange {
+  std::u16string table;
+  int state;
+  std::u16string reason;  // for kLedgerFailed
+};
+int WriteLedgerStates(const std::vector<LedgerChange>& changes);
+// 1 when the ledger marks the table copied.
 int IsTableExported(std::u16string tableName);
-// 1 when every registry table has a nonzero state: nothing is left to import.
+// 1 when the ledger marks every registry table copied: nothing is left to import.
 int HasExportedTables();
 
-// The registry table whose handler is running (set by the run; null otherwise).
+// The registry table whose handler is running (set by the run; null
+// otherwise). Its copy records it in the new file's import_record.
 extern const char16_t* CurrentImportTable;
-// Inside the target's open transaction: records CurrentImportTable as copied
-// in the ledger, so the mark and the table's rows are committed together
-// (the target connection has the source file attached as "ledger"). A kill
-// between the two can then neither lose a table nor copy it twice.
-void MarkCurrentTableInTargetTransaction();
 
 // The largest id of a target table (0 when empty); 0 done, -1 failed.
 int QueryMaxId(const char16_t* tableName, std::int64_t& maxId);
 
 // The passphrase of both files: LEDGERLINE_PASSPHRASE, or the built-in default.
 std::string ImportPassphrase();
-// Milliseconds to wait for a locked file: LEDGERLINE_BUSY_TIMEOUT_MS, or 60000.
+// Milliseconds to wait for a locked file: LEDGERLINE_BUSY_TIMEOUT_MS when it
+// is a whole number from 0 to 3600000, otherwise 60000.
 int ImportBusyTimeoutMs();
+
+// The import lock's file in the user directory, beside message.db; empty
+// when the host has no user directory.
+std::u16string GetImportLockPath();

@@ -1,6 +1,9 @@
 #include "import/table_copy.h"
 
 #include "Common/Extend/SQLite3Utils/IDBException.h"
+#include "import/db_failure.h"
+#include "import/fault_point.h"
+#include "import/import_record.h"
 #include "import/session.h"
 
 TableCopy::TableCopy(const TableCopySpec& spec, IDBRecordset* rows, std::int64_t rowIdBase,
@@ -37,10 +40,12 @@ bool TableCopy::writeIndex(const IndexRow& index) {
 namespace {
 
 // Reads the old rows and hands each to the writer; the statements and the
-// recordset are gone when it returns, by either path.
-void CopyRows(const TableCopySpec& spec, const RowWriter& writeRow, std::int64_t rowIdBase,
-              std::int64_t indexIdBase) {
+// recordset are gone when it returns, by either path. Returns the rows of
+// the table itself that were written.
+std::int64_t CopyRows(const TableCopySpec& spec, const RowWriter& writeRow, std::int64_t rowIdBase,
+                      std::int64_t indexIdBase) {
   IDBRecordset* rows = nullptr;
+  std::int64_t written = 0;
   try {
     SourceDb->execQuery(spec.sourceSql, &rows);
     TableCopy copy(spec, rows, rowIdBase, indexIdBase);
@@ -49,11 +54,21 @@ void CopyRows(const TableCopySpec& spec, const RowWriter& writeRow, std::int64_t
       writeRow(copy);
       rows->moveNext();
     }
+    written = copy.rowsWritten();
   } catch (...) {
     if (rows != nullptr) rows->release();
     throw;
   }
   rows->release();
+  return written;
+}
+
+// The rows, then the record that they arrived: both in the open transaction.
+void CopyRowsAndRecord(const TableCopySpec& spec, const RowWriter& writeRow, std::int64_t rowIdBase,
+                       std::int64_t indexIdBase) {
+  const std::int64_t written = CopyRows(spec, writeRow, rowIdBase, indexIdBase);
+  ReachFaultPoint(ImportFaultPoint::kRowsWritten, CurrentImportTable);
+  if (CurrentImportTable != nullptr) WriteImportRecord(TargetDb, CurrentImportTable, written);
 }
 
 }  // namespace
@@ -65,20 +80,25 @@ int CopyTable(const TableCopySpec& spec, const RowWriter& writeRow) {
   if (spec.writesIndex && QueryMaxId(u"msg_index", indexIdBase) != 0) return -1;
   if (spec.rowIdsAfter != nullptr && QueryMaxId(spec.rowIdsAfter, rowIdBase) != 0) return -1;
 
-  if (TargetDb->transaction(0) != 0) return -1;
+  if (TargetDb->transaction(0) != 0) {
+    NoteDbFailureOf(TargetDb);
+    return -1;
+  }
   try {
-    CopyRows(spec, writeRow, rowIdBase, indexIdBase);
+    CopyRowsAndRecord(spec, writeRow, rowIdBase, indexIdBase);
   } catch (IDBException* e) {
+    NoteDbFailure(e);
     e->release();
     TargetDb->transaction(2);
     return -1;
   } catch (...) {
     // Whatever else went wrong, nothing of this table may stay half-written.
+    NoteDbFailure(CPPSQLITE_ERROR, u"the copy stopped on an unexpected error");
     TargetDb->transaction(2);
     return -1;
   }
-  MarkCurrentTableInTargetTransaction();
   if (TargetDb->transaction(1) != 0) {
+    NoteDbFailureOf(TargetDb);
     TargetDb->transaction(2);
     return -1;
   }

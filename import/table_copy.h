@@ -41,6 +41,8 @@ class TableCopy {
   std::int64_t nextRowId() { return ++rowId_; }
   // Writes one index row with the next index id; false when refused.
   bool writeIndex(const IndexRow& index);
+  // Rows of the table itself written so far (index and extra rows aside).
+  std::int64_t rowsWritten() const { return insert_.written(); }
 
  private:
   SourceRow row_;
@@ -55,5 +57,8 @@ class TableCopy {
 using RowWriter = std::function<void(TableCopy&)>;
 
 // Copies one table. 0 when its copy committed; -1 when a database could not
-// be opened, an id base could not be read or the copy was rolled back.
+// be opened, an id base could not be read or the copy was rolled back (the
+// database's reason is then in LastDbFailure). While the run names the table
+// (CurrentImportTable), the new file's import_record is written in the same
+// transaction as the rows.
 int CopyTable(const TableCopySpec& spec, const RowWriter& writeRow);

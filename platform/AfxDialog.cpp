@@ -52,7 +52,8 @@ INT_PTR CDialog::DoModal() {
 void CDialog::RunModalLoop() {
   TerminalKeyFeed keys(m_hWnd);
   MSG message{};
-  while (m_continueModal) {
+  // A dialog destroyed by other means than its end (DestroyWindow) ends the loop too.
+  while (m_continueModal && m_hWnd != nullptr) {
     if (!::GetMessageW(&message, nullptr, 0, 0)) {
       // Leave WM_QUIT for the loop outside this one.
       ::PostQuitMessage(static_cast<int>(message.wParam));

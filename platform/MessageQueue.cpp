@@ -3,6 +3,7 @@
 // of its own) and timers.
 #include <algorithm>
 
+#include "platform/ThreadEnd.h"
 #include "platform/Threads.h"
 #include "platform/WindowRecord.h"
 
@@ -134,6 +135,13 @@ void DropTimers(ThreadQueue& queue, HWND window) {
                      queue.timers.end());
 }
 
+void DropPosted(ThreadQueue& queue, HWND window) {
+  std::lock_guard<std::mutex> lock(queue.mutex);
+  queue.posted.erase(std::remove_if(queue.posted.begin(), queue.posted.end(),
+                                    [window](const MSG& m) { return m.hwnd == window; }),
+                     queue.posted.end());
+}
+
 }  // namespace window_layer
 
 using window_layer::CurrentQueue;
@@ -245,4 +253,77 @@ BOOL KillTimer(HWND window, UINT_PTR id) {
                                     [&](const auto& t) { return t.window == window && t.id == id; }),
                      queue.timers.end());
   return queue.timers.size() != before ? TRUE : FALSE;
+}
+
+namespace {
+
+// Whether the queue holds input of the kinds in wakeMask. Called with its lock held.
+bool HasInput(const ThreadQueue& queue, DWORD wakeMask) {
+  if ((wakeMask & QS_SENDMESSAGE) != 0 && !queue.sent.empty()) return true;
+  if ((wakeMask & QS_POSTMESSAGE) != 0 && (!queue.posted.empty() || queue.quit)) return true;
+  if ((wakeMask & QS_TIMER) != 0) {
+    const auto now = std::chrono::steady_clock::now();
+    for (const window_layer::Timer& timer : queue.timers)
+      if (timer.due <= now) return true;
+  }
+  return false;
+}
+
+// WAIT_OBJECT_0 + i for the first ended handle (or WAIT_OBJECT_0 when
+// waitAll and all ended), WAIT_FAILED for a handle that is not open,
+// WAIT_TIMEOUT when the wait must go on.
+DWORD EndedHandles(DWORD count, const HANDLE* handles, BOOL waitAll) {
+  DWORD ended = 0;
+  DWORD first = count;
+  for (DWORD i = 0; i < count; ++i) {
+    bool open = false;
+    if (thread_end::HasEnded(handles[i], open)) {
+      ++ended;
+      if (first == count) first = i;
+    }
+    if (!open) return WAIT_FAILED;
+  }
+  if (waitAll) return ended == count ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+  return first < count ? WAIT_OBJECT_0 + first : WAIT_TIMEOUT;
+}
+
+}  // namespace
+
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,
+                                DWORD wakeMask) {
+  if (count == 0 || handles == nullptr) return WAIT_FAILED;
+  const std::shared_ptr<ThreadQueue> queue = CurrentQueue();
+  // A thread that ends wakes this queue, under its lock, so no end is missed
+  // between looking and waiting.
+  const std::weak_ptr<ThreadQueue> watched = queue;
+  const int listener = thread_end::AddListener([watched] {
+    if (const auto target = watched.lock()) {
+      std::lock_guard<std::mutex> lock(target->mutex);
+      target->wake.notify_all();
+    }
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  DWORD result = WAIT_TIMEOUT;
+  {
+    std::unique_lock<std::mutex> lock(queue->mutex);
+    for (;;) {
+      result = EndedHandles(count, handles, waitAll);
+      if (result != WAIT_TIMEOUT) break;
+      if (HasInput(*queue, wakeMask)) {
+        result = WAIT_OBJECT_0 + count;
+        break;
+      }
+      if (milliseconds != INFINITE && std::chrono::steady_clock::now() >= deadline) break;
+      // Wake for the deadline, and for the next timer when timers count.
+      auto wakeAt = milliseconds == INFINITE ? std::chrono::steady_clock::time_point::max() : deadline;
+      if ((wakeMask & QS_TIMER) != 0)
+        for (const window_layer::Timer& timer : queue->timers) wakeAt = std::min(wakeAt, timer.due);
+      if (wakeAt == std::chrono::steady_clock::time_point::max())
+        queue->wake.wait(lock);
+      else
+        queue->wake.wait_until(lock, wakeAt);
+    }
+  }
+  thread_end::RemoveListener(listener);
+  return result;
 }

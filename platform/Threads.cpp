@@ -1,5 +1,7 @@
 #include "platform/Threads.h"
 
+#include "platform/ThreadEnd.h"
+
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <functional>
 #include <unordered_map>
 
 namespace {
@@ -36,7 +39,40 @@ std::shared_ptr<ThreadObject> FindThread(HANDLE handle) {
   return found == openHandles.end() ? nullptr : found->second;
 }
 
+std::mutex listenersMutex;
+std::unordered_map<int, std::function<void()>> listeners;
+int nextListener = 1;
+
+void TellListeners() {
+  std::lock_guard<std::mutex> lock(listenersMutex);
+  for (const auto& entry : listeners) entry.second();
+}
+
 }  // namespace
+
+namespace thread_end {
+
+bool HasEnded(HANDLE handle, bool& open) {
+  const std::shared_ptr<ThreadObject> object = FindThread(handle);
+  open = object != nullptr;
+  if (!open) return false;
+  std::lock_guard<std::mutex> lock(object->mutex);
+  return object->signalled;
+}
+
+int AddListener(std::function<void()> notify) {
+  std::lock_guard<std::mutex> lock(listenersMutex);
+  const int id = nextListener++;
+  listeners.emplace(id, std::move(notify));
+  return id;
+}
+
+void RemoveListener(int id) {
+  std::lock_guard<std::mutex> lock(listenersMutex);
+  listeners.erase(id);
+}
+
+}  // namespace thread_end
 
 DWORD GetCurrentThreadId() { return static_cast<DWORD>(syscall(SYS_gettid)); }
 
@@ -50,10 +86,13 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE routin
     object->thread = std::thread([object, routine, parameter, started = std::move(started)]() mutable {
       started.set_value(GetCurrentThreadId());
       const DWORD code = routine(parameter);
-      std::lock_guard<std::mutex> lock(object->mutex);
-      object->exitCode = code;
-      object->signalled = true;
-      object->ended.notify_all();
+      {
+        std::lock_guard<std::mutex> lock(object->mutex);
+        object->exitCode = code;
+        object->signalled = true;
+        object->ended.notify_all();
+      }
+      TellListeners();
     });
   } catch (const std::system_error&) {
     return nullptr;

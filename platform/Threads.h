@@ -28,3 +28,21 @@ BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
 BOOL CloseHandle(HANDLE handle);
 // The calling thread's id (the system's own, the same in every module).
 DWORD GetCurrentThreadId();
+
+// What MsgWaitForMultipleObjects also wakes for, as on Windows.
+constexpr DWORD QS_POSTMESSAGE = 0x0008u;
+constexpr DWORD QS_TIMER = 0x0010u;
+constexpr DWORD QS_SENDMESSAGE = 0x0040u;
+constexpr DWORD QS_ALLINPUT = 0x04FFu;
+
+// Waits for the threads behind handles (one of them, or all with waitAll)
+// while watching the calling thread's message queue: WAIT_OBJECT_0 + i when
+// handle i has ended (the first ended one; WAIT_OBJECT_0 when all ended with
+// waitAll), WAIT_OBJECT_0 + count when the queue holds input of wakeMask
+// (QS_SENDMESSAGE: a message sent from another thread, which the caller
+// then handles with PeekMessageW), WAIT_TIMEOUT after milliseconds,
+// WAIT_FAILED for a handle that is not open or no handle at all. Unlike
+// Windows, input already waiting counts, not only input that arrived since
+// the queue was last looked at.
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,
+                                DWORD wakeMask);

@@ -136,13 +136,17 @@ BOOL DestroyWindow(HWND window) {
   SendMessageW(window, WM_NCDESTROY, 0, 0);
 
   window_layer::DropTimers(*record->queue, window);
-  std::lock_guard<std::mutex> lock(windowsMutex);
-  windows.erase(window);
-  const auto parent = windows.find(record->parent);
-  if (parent != windows.end()) {
-    auto& siblings = parent->second->children;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), window), siblings.end());
+  {
+    std::lock_guard<std::mutex> lock(windowsMutex);
+    windows.erase(window);
+    const auto parent = windows.find(record->parent);
+    if (parent != windows.end()) {
+      auto& siblings = parent->second->children;
+      siblings.erase(std::remove(siblings.begin(), siblings.end(), window), siblings.end());
+    }
   }
+  // Once the window is unknown nothing more can be posted to it.
+  window_layer::DropPosted(*record->queue, window);
   return TRUE;
 }
 

@@ -42,6 +42,9 @@ std::shared_ptr<ThreadQueue> CurrentQueue();
 
 // Forgets the window's timers (the window is going away).
 void DropTimers(ThreadQueue& queue, HWND window);
+// Forgets the messages posted to the window and not yet taken (it is gone:
+// they must not reach a later window at the same address).
+void DropPosted(ThreadQueue& queue, HWND window);
 
 }  // namespace window_layer
 

@@ -1,0 +1,3 @@
+#include "import/fault_point.h"
+
+ImportFaultHook ImportFaultHookForTests = nullptr;

@@ -1,0 +1,69 @@
+#include "import/import_record.h"
+
+#include "Common/Extend/SQLite3Utils/IDBException.h"
+#include "Common/Extend/SQLite3Utils/Sqlite.h"
+#include "import/db_failure.h"
+#include "import/insert_statement.h"
+
+namespace {
+
+const char16_t* const kCreateRecordSql =
+    u"create table if not exists import_record(table_name TEXT PRIMARY KEY NOT NULL, "
+    u"rows INTEGER NOT NULL DEFAULT 0)";
+const char16_t* const kWriteRecordSql = u"insert or replace into import_record(table_name, rows) values(?, ?)";
+
+}  // namespace
+
+void WriteImportRecord(IDBConnection* target, const char16_t* tableName, std::int64_t rows) {
+  const int created = target->execUpdate(kCreateRecordSql);
+  if (created != SQLITE_OK) {
+    NoteDbFailureOf(target);
+    ThrowDBError(created, LastDbFailure().message.c_str());
+  }
+  InsertStatement write(target, kWriteRecordSql);
+  if (!write.text(tableName).int64(rows).run())
+    ThrowDBError(SQLITE_CONSTRAINT, u"the import record refused a table");
+}
+
+std::optional<std::set<std::u16string>> ReadImportRecord(IDBConnection* target) {
+  if (!target->hasTable(u"import_record")) return std::nullopt;
+  std::set<std::u16string> tables;
+  IDBRecordset* rows = nullptr;
+  try {
+    target->execQuery(u"select table_name from import_record", &rows);
+    for (; !rows->isEof(); rows->moveNext()) tables.insert(rows->getString(0, u""));
+  } catch (...) {
+    if (rows != nullptr) rows->release();
+    throw;
+  }
+  rows->release();
+  return tables;
+}
+
+int RecordTables(IDBConnection* target, const std::vector<std::u16string>& tables) {
+  if (target->transaction(0) != 0) {
+    NoteDbFailureOf(target);
+    return -1;
+  }
+  try {
+    // The record is made even for no table: its presence says that rows
+    // arriving from now on are recorded.
+    const int created = target->execUpdate(kCreateRecordSql);
+    if (created != SQLITE_OK) {
+      NoteDbFailureOf(target);
+      ThrowDBError(created, LastDbFailure().message.c_str());
+    }
+    for (const std::u16string& table : tables) WriteImportRecord(target, table.c_str(), 0);
+  } catch (IDBException* e) {
+    NoteDbFailure(e);
+    e->release();
+    target->transaction(2);
+    return -1;
+  }
+  if (target->transaction(1) != 0) {
+    NoteDbFailureOf(target);
+    target->transaction(2);
+    return -1;
+  }
+  return 0;
+}

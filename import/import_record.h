@@ -1,0 +1,26 @@
+// The new file's own record of the registry tables it holds (import_record
+// in message.2.db): one row per table, written in the same transaction as
+// that table's rows. It is the truth about what arrived; the ledger in the
+// old file is brought in step with it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Common/Extend/SQLite3Utils/IDBConnection.h"
+
+// Inside the target's open transaction: records the table as held, with the
+// rows its copy wrote, creating the record when missing. Throws IDBException*.
+void WriteImportRecord(IDBConnection* target, const char16_t* tableName, std::int64_t rows);
+
+// The tables the record holds; none when the file has no record at all.
+// Throws IDBException* when the file cannot be read.
+std::optional<std::set<std::u16string>> ReadImportRecord(IDBConnection* target);
+
+// In one transaction of its own: creates the record when missing and records
+// the tables (rows 0). 0 done; -1 failed, rolled back, with the database's
+// reason in LastDbFailure.
+int RecordTables(IDBConnection* target, const std::vector<std::u16string>& tables);
