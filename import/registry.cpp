@@ -82,13 +82,18 @@ bool ImportOne(const ImportTableEntry& entry) {
 }  // namespace
 
 void RunImport(HWND window, const std::atomic<bool>* stopRequested) {
-  // A ledger out of step would copy a committed table again.
+  // A ledger out of step would copy a committed table again: without the
+  // two in step nothing is copied, and the tables not done say why.
   bool copying = SyncLedgerWithRecord() == 1;
+  const DbFailure syncFailure = LastDbFailure();
+  bool marking = !copying;
   for (const ImportTableEntry& entry : kImportTables) {
     if (copying && stopRequested != nullptr && stopRequested->load()) copying = false;
     // A ledger that cannot be written is never a second copy: the new file's
     // record keeps the truth, and the next call brings the ledger in step.
     if (copying && IsTableExported(entry.name) == 0) copying = ImportOne(entry);
+    if (marking && IsTableExported(entry.name) == 0)
+      marking = MarkTableExported(entry.name, kLedgerFailed, syncFailure.message) == 1;
     SendMessageW(window, WM_IMPORT_PROGRESS, 1, reinterpret_cast<LPARAM>(&entry));
   }
   CloseTargetDb();
