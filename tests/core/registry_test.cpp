@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "Common/Extend/SQLite3Utils/Sqlite.h"
+#include "import/fault_point.h"
 
 #include "host/host_services.h"
 #include "import/session.h"
@@ -55,9 +60,12 @@ class RunImportTest : public ImportFixture {
   HWND window_ = nullptr;
 };
 
-TEST_F(RunImportTest, EveryRowIsReportedInOrderAndLedgerTellsCopiedFromFailed) {
-  execSource("insert into chat_msg(type, u_from, u_to, msg) values(0, 'me', 'you', 'hi');"
-             "drop table sms_msg;");
+constexpr const char* kOneChatRow = "insert into chat_msg(type, u_from, u_to, msg) values(0, 'me', 'you', 'hi');";
+constexpr const char* kOneGroupRow = "insert into group_msg(group_id, type, u_from, u_tos, msg) values('g', 0, 'me', 'you', 'yo');";
+
+TEST_F(RunImportTest, EveryRowIsReportedInOrderAndLedgerAndRecordTellCopiedFromFailed) {
+  execSource(kOneChatRow);
+  execSource("drop table sms_msg;");
   RunImport(window_);
 
   ASSERT_EQ(progress.size(), 42u);
@@ -73,23 +81,132 @@ TEST_F(RunImportTest, EveryRowIsReportedInOrderAndLedgerTellsCopiedFromFailed) {
   const std::vector<Row> states = ledger();
   ASSERT_EQ(states.size(), 42u);
   for (const Row& row : states) EXPECT_EQ(row[1], row[0] == "sms_msg" ? "2" : "1") << row[0];
+  EXPECT_EQ(source("select table_name, reason from export_error"),
+            (std::vector<Row>{{"sms_msg", "no such table: sms_msg"}}));
   EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from chat_msg"), 1);
+  // The new file records every table but the failed one, with the rows written.
+  EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from import_record"), 41);
+  EXPECT_EQ(target("select table_name, rows from import_record where table_name in ('chat_msg', 'group_msg', "
+                   "'msg_index', 'sms_msg') order by table_name"),
+            (std::vector<Row>{{"chat_msg", "1"}, {"group_msg", "0"}, {"msg_index", "0"}}));
 }
 
-TEST_F(RunImportTest, TablesInTheLedgerAreNotCopiedAgain) {
-  execSource("insert into chat_msg(type, u_from, u_to, msg) values(0, 'me', 'you', 'hi');");
+TEST_F(RunImportTest, FailedTablesAreCopiedAgainAndRecordedOnesAreNot) {
+  execSource(kOneChatRow);
+  execSource(kOneGroupRow);
+  // group_msg arrived earlier (its record and row); chat_msg failed.
+  execTarget("create table import_record(table_name TEXT PRIMARY KEY NOT NULL, rows INTEGER NOT NULL DEFAULT 0);"
+             "insert into import_record values('group_msg', 1);"
+             "insert into group_msg(id, msg) values(1, 'earlier');");
   ASSERT_EQ(OpenSourceDb(), 1);
-  MarkTableExported(u"chat_msg", kLedgerFailed);
+  MarkTableExported(u"chat_msg", kLedgerFailed, u"database or disk is full");
+  MarkTableExported(u"group_msg", kLedgerCopied);
   CloseSourceDb();
   RunImport(window_);
   EXPECT_EQ(progress.size(), 42u);
-  EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from chat_msg"), 0);
-  EXPECT_EQ(QueryNumber(sourcePath(), "select state from export_info where table_name='chat_msg'"), 2);
+  EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from chat_msg"), 1);
+  EXPECT_EQ(target("select msg from group_msg"), (std::vector<Row>{{"earlier"}}));
+  EXPECT_EQ(QueryNumber(sourcePath(), "select count(*) from export_info where state = 1"), 42);
+  EXPECT_EQ(QueryNumber(sourcePath(), "select count(*) from export_error"), 0);
 
   progress.clear();
   RunImport(window_);  // a second run finds every table done
   EXPECT_EQ(progress.size(), 42u);
-  EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from msg_index"), 0);
+  EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from chat_msg"), 1);
+  EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from msg_index"), 1);
+}
+
+// What a test does at a fault point of the run.
+std::function<void(ImportFaultPoint, const std::u16string&)> atFaultPoint;
+void CallFaultPoint(ImportFaultPoint point, const char16_t* table) {
+  if (atFaultPoint) atFaultPoint(point, table != nullptr ? table : u"");
+}
+
+class RunImportFaultTest : public RunImportTest {
+ protected:
+  void SetUp() override {
+    RunImportTest::SetUp();
+    ImportFaultHookForTests = CallFaultPoint;
+  }
+  void TearDown() override {
+    ImportFaultHookForTests = nullptr;
+    atFaultPoint = nullptr;
+    RunImportTest::TearDown();
+  }
+};
+
+// Another connection holds message.db's write lock past the busy timeout
+// from the moment chat_msg committed: its mark cannot be written.
+TEST_F(RunImportFaultTest, LedgerThatCannotBeWrittenStopsTheCopyingAndIsRepairedNextTime) {
+  execSource(kOneChatRow);
+  execSource(kOneGroupRow);
+  setenv("LEDGERLINE_BUSY_TIMEOUT_MS", "20", 1);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(sourcePath().c_str(), &other), SQLITE_OK);
+  const std::string key = ImportPassphrase();
+  sqlite3_key(other, key.data(), static_cast<int>(key.size()));
+  atFaultPoint = [other](ImportFaultPoint point, const std::u16string& table) {
+    if (point == ImportFaultPoint::kTableCommitted && table == u"chat_msg") {
+      ASSERT_EQ(sqlite3_exec(other, "begin immediate;", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+  };
+  RunImport(window_);
+  sqlite3_exec(other, "rollback;", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  unsetenv("LEDGERLINE_BUSY_TIMEOUT_MS");
+  atFaultPoint = nullptr;
+
+  EXPECT_EQ(progress.size(), 42u);  // every row is still reported
+  EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from chat_msg"), 1);
+  EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from group_msg"), 0);  // nothing more copied
+  EXPECT_EQ(source("select table_name, state from export_info where table_name = 'chat_msg'"),
+            (std::vector<Row>{}));
+
+  RunImport(window_);  // the record says chat_msg arrived: not copied twice
+  EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from chat_msg"), 1);
+  EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from group_msg"), 1);
+  EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from msg_index"), 2);
+  EXPECT_EQ(QueryNumber(sourcePath(), "select count(*) from export_info where state = 1"), 42);
+}
+
+TEST_F(RunImportFaultTest, StopRequestEndsTheRunAfterTheTableInProgress) {
+  execSource(kOneChatRow);
+  execSource(kOneGroupRow);
+  std::atomic<bool> stop{false};
+  atFaultPoint = [&stop](ImportFaultPoint point, const std::u16string& table) {
+    if (point == ImportFaultPoint::kRowsWritten && table == u"chat_msg") stop = true;
+  };
+  RunImport(window_, &stop);
+  EXPECT_EQ(progress.size(), 42u);
+  // chat_msg, in progress when asked, was finished and marked; nothing after it ran.
+  EXPECT_EQ(ledger(), (std::vector<Row>{{"auditing_event", "1"}, {"chat_msg", "1"}}));
+  EXPECT_EQ(target("select table_name from import_record order by table_name"),
+            (std::vector<Row>{{"auditing_event"}, {"chat_msg"}}));
+  EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from chat_msg"), 1);
+  EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from group_msg"), 0);
+}
+
+// A ledger out of step that cannot be written: nothing may be copied, and
+// the tables not done say why.
+TEST_F(RunImportTest, LedgerOutOfStepThatCannotBeWrittenCopiesNothing) {
+  execSource(kOneChatRow);
+  execTarget("create table import_record(table_name TEXT PRIMARY KEY NOT NULL, rows INTEGER NOT NULL DEFAULT 0);"
+             "insert into import_record values('auditing_event', 0);");
+  ASSERT_EQ(OpenSourceDb(), 1);
+  CloseSourceDb();
+  setenv("LEDGERLINE_BUSY_TIMEOUT_MS", "20", 1);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(sourcePath().c_str(), &other), SQLITE_OK);
+  const std::string key = ImportPassphrase();
+  sqlite3_key(other, key.data(), static_cast<int>(key.size()));
+  ASSERT_EQ(sqlite3_exec(other, "begin immediate;", nullptr, nullptr, nullptr), SQLITE_OK);
+  RunImport(window_);
+  sqlite3_exec(other, "rollback;", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  unsetenv("LEDGERLINE_BUSY_TIMEOUT_MS");
+  EXPECT_EQ(progress.size(), 42u);
+  EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from chat_msg"), 0);
+  EXPECT_EQ(QueryNumber(sourcePath(), "select count(*) from export_info"), 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "Common/Extend/SQLite3Utils/Sqlite.h"
+#include "import/db_failure.h"
 #include "import/session.h"
 #include "tests/support/test_db.h"
 
@@ -120,25 +121,91 @@ TEST_F(TableCopyTest, BusyTargetFailsTheTableInsteadOfSkippingRows) {
 
 namespace {
 
-// The ledger mark of a copied table is committed with its rows, so a run
-// killed right after the commit does not copy the table again.
-TEST_F(TableCopyTest, LedgerMarkSharesTheCommitOfTheRows) {
-  execSource("insert into notes values(1, 0, 'a', NULL);");
+// The record of a copied table is committed with its rows, so a run killed
+// right after the commit does not copy the table again; it counts the rows
+// of the table itself that were written (refused ones and index rows aside).
+TEST_F(TableCopyTest, RecordSharesTheCommitOfTheRows) {
+  execSource("insert into notes values(1, 0, 'a', NULL), (2, 0, 'b', NULL);"
+             "insert into tags values(1, 'a'), (1, 'dup'), (2, 'b');");
   CurrentImportTable = u"notes";
   EXPECT_EQ(CopyNotes(), 0);
-  execSource("drop table tags;");
   CurrentImportTable = u"tags";
+  EXPECT_EQ(CopyTags(), 0);
+  execSource("drop table tags;");
+  CurrentImportTable = u"failing";
   EXPECT_EQ(CopyTags(), -1);
   CurrentImportTable = nullptr;
-  EXPECT_EQ(source("select table_name, state from export_info"), (std::vector<Row>{{"notes", "1"}}));
+  CloseTargetDb();
+  EXPECT_EQ(target("select table_name, rows from import_record order by table_name"),
+            (std::vector<Row>{{"notes", "2"}, {"tags", "2"}}));
+  // Copies outside a run (no table named) record nothing.
+  execTarget("delete from import_record;");
+  EXPECT_EQ(CopyNotes(), 0);
+  EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from import_record"), 0);
+}
+
+// A copy that fails after writing rows must leave none of them: checked
+// after the connection is closed (a close commits what is still pending, so
+// a rollback that was skipped shows here).
+TEST_F(TableCopyTest, FailedCopyLeavesNoRowBehindOnceTheConnectionIsClosed) {
+  execSource("insert into notes values(1, 0, 'a', NULL), (2, 0, 'b', NULL), (3, 0, 'c', NULL);");
+  execTarget("create trigger fail_third before insert on notes when new.body = 'c' "
+             "begin select abs(-9223372036854775807 - 1); end;");
+  CurrentImportTable = u"notes";
+  EXPECT_EQ(CopyNotes(), -1);
+  CurrentImportTable = nullptr;
+  EXPECT_NE(LastDbFailure().message.find(u"integer overflow"), std::u16string::npos);
+  CloseTargetDb();
+  CloseSourceDb();
+  EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from notes"), 0);
+  EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from msg_index"), 0);
+  EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from sqlite_master where name = 'import_record'"), 0);
+}
+
+// A refused row is skipped only while the table's transaction is still open.
+// When SQLite has ended it (ON CONFLICT ROLLBACK, RAISE(ROLLBACK)), the rows
+// before are gone and later ones would be saved one by one: the table fails
+// at once and nothing of it stays.
+TEST_F(TableCopyTest, RefusalThatEndsTheTransactionFailsTheTable) {
+  struct Case {
+    const char* name;
+    const char* targetTags;  // the new tags table
+    int result;
+    std::vector<Row> rows;   // afterwards, once closed
+    long long recorded;
+  };
+  const Case cases[] = {
+      {"abort", "create table tags(id INTEGER PRIMARY KEY ON CONFLICT ABORT, name TEXT);", 0,
+       {{"1", "a"}, {"2", "b"}}, 1},
+      {"fail", "create table tags(id INTEGER PRIMARY KEY ON CONFLICT FAIL, name TEXT);", 0,
+       {{"1", "a"}, {"2", "b"}}, 1},
+      {"rollback", "create table tags(id INTEGER PRIMARY KEY ON CONFLICT ROLLBACK, name TEXT);", -1, {}, 0},
+      {"raise rollback",
+       "create table tags(id INTEGER PRIMARY KEY, name TEXT);"
+       "create trigger no_dup before insert on tags when new.name = 'dup' "
+       "begin select raise(rollback, 'duplicate'); end;",
+       -1, {}, 0},
+  };
+  execSource("insert into tags values(1, 'a'), (1, 'dup'), (2, 'b');");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CloseTargetDb();
+    execTarget(std::string("drop table tags; drop table if exists import_record;") + c.targetTags);
+    CurrentImportTable = u"tags";
+    EXPECT_EQ(CopyTags(), c.result);
+    CurrentImportTable = nullptr;
+    CloseTargetDb();
+    EXPECT_EQ(target("select id, name from tags order by id"), c.rows);
+    EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from sqlite_master where name = 'import_record'"),
+              c.recorded);
+  }
 }
 
 }  // namespace
 
 namespace {
 
-// The old file is attached to the target connection for the ledger only: a
-// table the target lacks must fail the copy, never reach the old file.
+// A table the target lacks fails the copy and leaves the old file as it was.
 TEST_F(TableCopyTest, MissingTargetTableNeverWritesIntoTheOldFile) {
   execSource("insert into tags values(1, 'a');");
   execTarget("drop table tags;");
