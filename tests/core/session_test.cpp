@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "Common/Extend/SQLite3Utils/Sqlite.h"
+#include "Common/Extend/SQLite3Utils/Utf16.h"
 #include "import/db_failure.h"
 #include "import/registry.h"
 #include "tests/support/fake_host.h"
@@ -180,6 +181,36 @@ TEST_F(SessionTest, BuiltInPassphraseOpensTheClientsFiles) {
   std::filesystem::remove(sourcePath());
   ExecSqlWithKey(sourcePath(), "3976_vcyrvy_qcwuqfz_5996", "create table chat_msg(id INTEGER PRIMARY KEY);");
   EXPECT_EQ(OpenSourceDb(), 0);
+}
+
+// A database path holds at most 519 characters and its terminator: a user
+// directory that makes it exactly 519 long is taken whole, one more refused.
+TEST(DbPathTest, PathsUpToTheLengthLimitAreTakenWholeAndLongerOnesRefused) {
+  struct Case {
+    int (*build)(char16_t*);
+    const char* file;
+  };
+  const Case cases[] = {{GetSourceDbPath, "/message.db"}, {GetTargetDbPath, "/message.2.db"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::size_t atLimit = 519 - std::string(c.file).size();
+    for (const std::size_t dirLength : {atLimit, atLimit + 1}) {
+      const std::string dir = "/" + std::string(dirLength - 1, 'd');
+      fake_host::SetUserDir(dir);
+      // Exactly the buffer the session promises to fill, so that a write past
+      // it shows under the address sanitizer.
+      std::vector<char16_t> out(kDbPathChars, u'x');
+      const int result = c.build(out.data());
+      if (dirLength == atLimit) {
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(Utf16ToUtf8(out.data()), dir + c.file);
+        EXPECT_EQ(out[kDbPathChars - 1], u'\0');
+      } else {
+        EXPECT_EQ(result, -1);
+      }
+    }
+  }
+  fake_host::Reset();
 }
 
 TEST(ImportSettingsTest, BusyTimeoutIsAWholeNumberOfMillisecondsOrTheDefault) {

@@ -1,14 +1,19 @@
 // The export's gate and its whole road: dialog, run, re-read request.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
+#include "Common/Extend/SQLite3Utils/Utf16.h"
 #include "host/LedgerlineApp.h"
 #include "host/ledgerline_export.h"
 #include "host_test_support.h"
 #include "import/registry.h"
 #include "import/session.h"
+#include "platform/ImportLock.h"
 #include "schema/schema_text.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/test_db.h"
@@ -21,9 +26,42 @@ constexpr const char* kOneChatRow =
 constexpr const char* kOneGroupRow =
     "insert into group_msg(group_id, type, u_from, u_tos, mtime, face, msg) "
     "values('g1', 0, 'me', 'you', '2013-05-01 10:20:30', 0, 'hello');";
+constexpr const char* kCreateRecord =
+    "create table import_record(table_name TEXT PRIMARY KEY NOT NULL, rows INTEGER NOT NULL DEFAULT 0);";
 constexpr const char* kCreateLedger =
     "create table export_info(id INTEGER PRIMARY KEY, table_name CHAR(255) NOT NULL DEFAULT \"\", "
     "state INT NOT NULL DEFAULT 0, UNIQUE(table_name));";
+
+// The import lock held by another process (a forked child) while it lives.
+class OtherProcessLock {
+ public:
+  explicit OtherProcessLock(const std::string& path) {
+    if (pipe(ready_) != 0 || pipe(release_) != 0) std::abort();
+    child_ = fork();
+    if (child_ == 0) {
+      ImportLock lock;
+      const char taken = lock.take(Utf8ToUtf16(path)) == ImportLockResult::kTaken ? 'L' : 'F';
+      char byte = 0;
+      if (write(ready_[1], &taken, 1) != 1 || read(release_[0], &byte, 1) < 0) _exit(2);
+      _exit(0);
+    }
+    char byte = 0;
+    holding_ = read(ready_[0], &byte, 1) == 1 && byte == 'L';
+  }
+  ~OtherProcessLock() {
+    const char byte = 'R';
+    if (write(release_[1], &byte, 1) != 1) kill(child_, SIGKILL);
+    waitpid(child_, nullptr, 0);
+    for (int fd : {ready_[0], ready_[1], release_[0], release_[1]}) close(fd);
+  }
+  bool holding() const { return holding_; }
+
+ private:
+  int ready_[2];
+  int release_[2];
+  pid_t child_ = -1;
+  bool holding_ = false;
+};
 
 class EntryTest : public ImportFixture {
  protected:
@@ -56,12 +94,18 @@ class EntryTest : public ImportFixture {
   // A ledger row of that state for every registry table.
   void writeLedger(int state) {
     std::string sql = kCreateLedger;
-    for (const ImportTableEntry& entry : kImportTables) {
-      std::string name;
-      for (char16_t c : std::u16string(entry.name)) name += static_cast<char>(c);
-      sql += "insert into export_info(table_name, state) values('" + name + "', " + std::to_string(state) + ");";
-    }
+    for (const ImportTableEntry& entry : kImportTables)
+      sql += "insert into export_info(table_name, state) values('" + Utf16ToUtf8(entry.name) + "', " +
+             std::to_string(state) + ");";
     execSource(sql);
+  }
+  // The new file's record of every registry table but the one named.
+  void writeRecord(const std::string& except = "") {
+    std::string sql = kCreateRecord;
+    for (const ImportTableEntry& entry : kImportTables)
+      if (Utf16ToUtf8(entry.name) != except)
+        sql += "insert into import_record values('" + Utf16ToUtf8(entry.name) + "', 0);";
+    execTarget(sql);
   }
 };
 
@@ -117,30 +161,78 @@ TEST_F(EntryTest, PartialLedgerResumesWithTheTablesNotDone) {
   CreateBundledDatabases();
   execSource(kCreateLedger);
   execSource("insert into export_info(table_name, state) values('chat_msg', 1);");
+  execTarget(std::string(kCreateRecord) + "insert into import_record values('chat_msg', 0);");
   execSource(kOneChatRow);
   execSource(kOneGroupRow);
   CallEntry();
   EXPECT_EQ(dialogsShown(), 1);
   EXPECT_EQ(fake_host::ReReadCalls(), 1);
-  EXPECT_EQ(ledgerRows("state <> 0"), kImportTableCount);
+  EXPECT_EQ(ledgerRows("state = 1"), kImportTableCount);
   EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from chat_msg"), 0);  // done before: not copied again
   EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from group_msg"), 1);
 }
 
-TEST_F(EntryTest, FullLedgerStopsTheGate) {
-  for (int state : {1, 2}) {
-    SCOPED_TRACE(state);
+// The gate decides on the ledger once it is in step with the new file.
+TEST_F(EntryTest, FullLedgerStopsTheGateOnlyWhenTheNewFileAgrees) {
+  struct Case {
+    const char* name;
+    int state;             // of every ledger row
+    const char* target;    // "record", "record but chat_msg", "rows" (no record), "" (empty, no record)
+    bool runs;
+  };
+  const Case cases[] = {
+      {"copied and recorded", 1, "record", false},
+      {"copied, file filled before records were kept", 1, "rows", false},
+      {"failed", 2, "record but chat_msg", true},
+      {"copied, new file empty", 1, "", true},
+      {"copied, record lacks chat_msg", 1, "record but chat_msg", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake_host::Reset();
+    fake_host::SetUserDir(dir_.path());
+    fake_host::SetModuleRes(ResourceModuleHandle(kHostResources));
     std::filesystem::remove(sourcePath());
     std::filesystem::remove(targetPath());
     CreateBundledDatabases();
-    writeLedger(state);
+    writeLedger(c.state);
+    const std::string target = c.target;
+    if (target == "record") writeRecord();
+    if (target == "record but chat_msg") writeRecord("chat_msg");
+    if (target == "rows") execTarget("insert into group_msg(id, msg) values(1, 'earlier');");
     execSource(kOneChatRow);
     CallEntry();
-    EXPECT_EQ(dialogsShown(), 0);
-    EXPECT_EQ(fake_host::ReReadCalls(), 0);
-    EXPECT_EQ(fake_host::GetModuleResCalls(), 0);
-    EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from chat_msg"), 0);
+    EXPECT_EQ(dialogsShown(), c.runs ? 1 : 0);
+    EXPECT_EQ(fake_host::ReReadCalls(), c.runs ? 1 : 0);
+    EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from chat_msg"), c.runs ? 1 : 0);
+    EXPECT_EQ(ledgerRows("state = 1"), kImportTableCount);
+    EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from import_record"), kImportTableCount);
   }
+}
+
+// Another import of the same directory holds the lock (another process), or
+// the lock cannot be taken at all: the call does nothing, not even open.
+TEST_F(EntryTest, CallThatCannotTakeTheImportLockDoesNothing) {
+  CreateBundledDatabases();
+  execSource(kOneChatRow);
+  const std::string lockPath = dir_.file("ledgerline.lock");
+  {
+    OtherProcessLock other(lockPath);
+    ASSERT_TRUE(other.holding());
+    CallEntry();
+  }
+  std::filesystem::remove(lockPath);
+  std::filesystem::create_directory(lockPath);  // a lock file that cannot be opened
+  CallEntry();
+  EXPECT_EQ(dialogsShown(), 0);
+  EXPECT_EQ(QueryNumber(sourcePath(), "select count(*) from sqlite_master where name = 'export_info'"), 0);
+  EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from chat_msg"), 0);
+
+  std::filesystem::remove(lockPath);
+  CallEntry();  // free again
+  EXPECT_EQ(dialogsShown(), 1);
+  EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from chat_msg"), 1);
+  EXPECT_TRUE(std::filesystem::is_regular_file(lockPath));
 }
 
 TEST_F(EntryTest, SecondCallAfterAFullRunStops) {
