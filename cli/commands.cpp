@@ -44,6 +44,12 @@ int Fail(int status, const std::string& message) {
   return status;
 }
 
+// A bad option value: one line, and where to read more.
+int BadOptionValue(const char* command, const std::string& message) {
+  std::fprintf(stderr, "ledgerline %s: %s\nTry 'ledgerline %s --help'.\n", command, message.c_str(), command);
+  return kExitUsage;
+}
+
 int ExitCodeFor(const DatabaseError& error) {
   switch (error.kind()) {
     case DatabaseError::Kind::kLocked:
@@ -280,11 +286,11 @@ int DemoCommand(const OptionValues& options) {
   long long rows = 100000;
   const auto messages = options.find("messages");
   if (messages != options.end() && !ParseCount(messages->second, 100000000, rows))
-    return Fail(kExitUsage, "--messages takes a whole number from 1 to 100000000");
+    return BadOptionValue("demo", "--messages takes a whole number from 1 to 100000000");
   long long seed = 1;
   const auto seedOption = options.find("seed");
   if (seedOption != options.end() && !ParseCount(seedOption->second, 4294967295LL, seed))
-    return Fail(kExitUsage, "--seed takes a whole number from 1 to 4294967295");
+    return BadOptionValue("demo", "--seed takes a whole number from 1 to 4294967295");
 
   if (!PrepareDemoDirectory(directory, error)) return Fail(kExitUsage, error);
   const std::string source = InDirectory(directory, kSourceFile);
