@@ -31,6 +31,8 @@ constexpr const char* kSourceFile = "message.db";
 constexpr const char* kTargetFile = "message.2.db";
 // Marks a directory that the demo made, so that it may make it again.
 constexpr const char* kDemoMark = ".ledgerline-demo";
+// The longest path SQLite opens on Linux, in bytes (its unix file layer's bound).
+constexpr std::size_t kMaxSqlitePathBytes = 512;
 
 constexpr const char* kInterruptedOnTerminal =
     "\nledgerline: interrupted; every table copied so far is kept, and running the same command again "
@@ -93,6 +95,12 @@ std::string RefusedArguments(const std::string& directory, const std::string& us
   if (length >= static_cast<std::size_t>(kDbPathChars))
     return "the path " + InDirectory(directory, kTargetFile) + " is " + std::to_string(length) +
            " characters long; the module takes at most " + std::to_string(kDbPathChars - 1);
+  // SQLite names a file's journal beside it and refuses a path it cannot hold.
+  std::error_code ignored;
+  const std::string journal = fs::absolute(InDirectory(directory, kTargetFile), ignored).string() + "-journal";
+  if (journal.size() > kMaxSqlitePathBytes)
+    return "the path " + journal + " would be " + std::to_string(journal.size()) +
+           " bytes long; SQLite takes at most " + std::to_string(kMaxSqlitePathBytes);
   return "";
 }
 
