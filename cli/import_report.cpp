@@ -88,6 +88,17 @@ void ReadPairs(KeyedDatabase& db, const char* table, const char* sql, std::map<s
   db.check(stepped, SQLITE_DONE, "reading the ledger");
 }
 
+// A damaged table cannot be counted; the import meets it on its own (it fails
+// that table), so the summary shows it without a count. A lock is no damage.
+std::optional<long long> CountIfReadable(KeyedDatabase& db, const std::string& table) {
+  try {
+    return db.countRows(table);
+  } catch (const DatabaseError& e) {
+    if (e.kind() == DatabaseError::Kind::kLocked) throw;
+    return std::nullopt;
+  }
+}
+
 LedgerReading ReadLedgerOf(KeyedDatabase& source) {
   LedgerReading ledger;
   ReadPairs(source, "export_info", "select table_name, state from export_info", ledger.states);
@@ -110,7 +121,7 @@ Snapshot TakeSnapshot(const std::string& sourcePath, const std::string& targetPa
   snapshot.ledger = std::move(ledger.states);
   snapshot.reasons = std::move(ledger.reasons);
   for (const RegistryTable& table : RegistryTables())
-    snapshot.counts[table.name] = TableCounts{source.countRows(table.sourceTable), target.countRows(table.name)};
+    snapshot.counts[table.name] = TableCounts{CountIfReadable(source, table.sourceTable), CountIfReadable(target, table.name)};
   return snapshot;
 }
 

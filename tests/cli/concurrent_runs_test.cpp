@@ -129,6 +129,34 @@ TEST_P(StartedTogetherTest, OneImportsTheOthersEndAtOnceAndTheResultIsOneCleanRu
 INSTANTIATE_TEST_SUITE_P(Runs, StartedTogetherTest,
                          ::testing::Values(TogetherCase{2, true}, TogetherCase{3, true}, TogetherCase{3, false}));
 
+// status reads the ledger while an import writes it: it waits out a commit
+// rather than failing, and never sees fewer tables done than before.
+TEST(StatusDuringImportTest, AnswersEveryTimeWhileTheImportRuns) {
+  TempDir dir;
+  const std::string user = FreshCopy(dir, true);
+  std::atomic<bool> importing{true};
+  std::vector<ProgramResult> answers;
+  std::thread asker([&] {
+    ProgramRun status;
+    status.args = {"status", "--user-dir", user};
+    while (importing) answers.push_back(RunProgram(status));
+  });
+  const ProgramResult run = RunProgram(ImportRun(user));
+  importing = false;
+  asker.join();
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  ASSERT_GE(answers.size(), 2u);
+  int previousDone = 0;
+  for (const ProgramResult& answer : answers) {
+    ASSERT_EQ(answer.exitCode, 0) << answer.errors;
+    const std::size_t at = answer.output.find(" of 42 tables done");
+    ASSERT_NE(at, std::string::npos) << answer.output;
+    const int done = std::stoi(answer.output.substr(answer.output.rfind('\n', at) + 1));
+    EXPECT_GE(done, previousDone);
+    previousDone = done;
+  }
+}
+
 // A small file system of its own for the user directory, filled up by the import.
 class SmallDisk {
  public:
