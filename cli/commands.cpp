@@ -144,7 +144,17 @@ void RemoveCreatedFile(const std::string& path) {
   for (const char* suffix : {"", "-journal"}) fs::remove(path + suffix, ignored);
 }
 
-int ReportOutcome(const Snapshot& before, const Snapshot& after, double seconds) {
+// Why tables were left without a mark, when the ledger is the reason.
+void SayWhyTheLedgerWasNotWritten(const std::string& sourcePath) {
+  try {
+    KeyedDatabase source(sourcePath, ImportPassphrase(), OpenMode::kReadWrite);
+    CheckLedgerWritable(source);
+  } catch (const DatabaseError& e) {
+    std::fprintf(stderr, "ledgerline: %s\n", e.what());
+  }
+}
+
+int ReportOutcome(const std::string& sourcePath, const Snapshot& before, const Snapshot& after, double seconds) {
   std::fputs(FormatImportSummary(before, after, seconds).c_str(), stdout);
   std::fflush(stdout);
   const std::vector<std::string> notDone = TablesNotDone(after.ledger);
@@ -153,7 +163,13 @@ int ReportOutcome(const Snapshot& before, const Snapshot& after, double seconds)
     return kExitDone;
   }
   std::string names;
-  for (const std::string& name : notDone) names += (names.empty() ? "" : ", ") + name;
+  bool unmarked = false;
+  for (const std::string& name : notDone) {
+    names += (names.empty() ? "" : ", ") + name;
+    const auto state = after.ledger.find(name);
+    unmarked = unmarked || state == after.ledger.end() || state->second == 0;
+  }
+  if (unmarked) SayWhyTheLedgerWasNotWritten(sourcePath);
   return Fail(kExitIncomplete, std::to_string(notDone.size()) + " of " + std::to_string(RegistryTables().size()) +
                                    " tables are not copied (" + names +
                                    "); running the same command again retries them");
@@ -215,7 +231,7 @@ int RunImport(const std::string& directory, const std::string& userId, bool forc
   SetInterruptNotice(nullptr);
 
   try {
-    return ReportOutcome(before, TakeSnapshot(source, target, key), seconds);
+    return ReportOutcome(source, before, TakeSnapshot(source, target, key), seconds);
   } catch (const DatabaseError& e) {
     return Fail(ExitCodeFor(e), std::string("after the import: ") + e.what());
   }
