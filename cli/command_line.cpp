@@ -10,6 +10,13 @@ const OptionSpec* FindOption(const CommandSpec& command, const std::string& name
   return found != command.options.end() ? &*found : nullptr;
 }
 
+// "--name VALUE", or "--name" for a flag.
+std::string OptionWord(const OptionSpec& option) {
+  std::string word = std::string("--") + option.name;
+  if (option.valueName != nullptr) word += std::string(" ") + option.valueName;
+  return word;
+}
+
 }  // namespace
 
 bool ParseOptions(const CommandSpec& command, const std::vector<std::string>& args, OptionValues& values,
@@ -34,9 +41,18 @@ bool ParseOptions(const CommandSpec& command, const std::vector<std::string>& ar
       name.resize(equals);
       hasValue = true;
     }
-    if (FindOption(command, name) == nullptr) {
+    const OptionSpec* option = FindOption(command, name);
+    if (option == nullptr) {
       error = "unknown option '--" + name + "'";
       return false;
+    }
+    if (option->valueName == nullptr) {
+      if (hasValue) {
+        error = "option '--" + name + "' takes no value";
+        return false;
+      }
+      values[name] = "";
+      continue;
     }
     if (!hasValue) {
       if (i + 1 >= args.size()) {
@@ -59,7 +75,7 @@ bool ParseOptions(const CommandSpec& command, const std::vector<std::string>& ar
 std::string CommandSynopsis(const CommandSpec& command) {
   std::string synopsis = command.name;
   for (const OptionSpec& option : command.options) {
-    const std::string word = std::string("--") + option.name + " " + option.valueName;
+    const std::string word = OptionWord(option);
     synopsis += option.required ? " " + word : " [" + word + "]";
   }
   return synopsis;
@@ -69,7 +85,7 @@ std::string CommandUsage(const CommandSpec& command) {
   std::string usage = "usage: ledgerline " + CommandSynopsis(command) + "\n\n" + command.summary + "\n";
   if (!command.options.empty()) usage += "\noptions:\n";
   for (const OptionSpec& option : command.options) {
-    std::string word = std::string("  --") + option.name + " " + option.valueName;
+    std::string word = "  " + OptionWord(option);
     word.resize(std::max<std::size_t>(word.size() + 2, 24), ' ');
     usage += word + option.help + "\n";
   }

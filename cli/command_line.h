@@ -7,7 +7,7 @@
 
 struct OptionSpec {
   const char* name;       // without the leading dashes
-  const char* valueName;  // shown in the usage text
+  const char* valueName;  // shown in the usage text; null for a flag, which takes no value
   bool required;
   const char* help;
 };
@@ -18,7 +18,7 @@ struct CommandSpec {
   std::vector<OptionSpec> options;
 };
 
-// The options given: name → value.
+// The options given: name → value ("" for a flag).
 using OptionValues = std::map<std::string, std::string>;
 
 // Reads args (the words after the command). False with the reason in error

@@ -1,16 +1,26 @@
 #include "cli/commands.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "Common/Extend/SQLite3Utils/Utf16.h"
 #include "cli/host_standin.h"
 #include "cli/import_report.h"
 #include "cli/keyed_database.h"
 #include "cli/module_loader.h"
+#include "cli/program_settings.h"
 #include "cli/sample_history.h"
+#include "cli/user_check.h"
 #include "import/session.h"
+#include "platform/ImportLock.h"
+#include "platform/Interrupts.h"
 #include "schema/schema_text.h"
 
 namespace fs = std::filesystem;
@@ -21,10 +31,36 @@ constexpr const char* kSourceFile = "message.db";
 constexpr const char* kTargetFile = "message.2.db";
 // Marks a directory that the demo made, so that it may make it again.
 constexpr const char* kDemoMark = ".ledgerline-demo";
+// The longest path SQLite opens on Linux, in bytes (its unix file layer's bound).
+constexpr std::size_t kMaxSqlitePathBytes = 512;
+
+constexpr const char* kInterruptedOnTerminal =
+    "\nledgerline: interrupted; every table copied so far is kept, and running the same command again "
+    "continues where it stopped\n";
+constexpr const char* kInterrupted =
+    "ledgerline: interrupted; every table copied so far is kept, and running the same command again "
+    "continues where it stopped\n";
 
 int Fail(int status, const std::string& message) {
   std::fprintf(stderr, "ledgerline: %s\n", message.c_str());
   return status;
+}
+
+// A bad option value: one line, and where to read more.
+int BadOptionValue(const char* command, const std::string& message) {
+  std::fprintf(stderr, "ledgerline %s: %s\nTry 'ledgerline %s --help'.\n", command, message.c_str(), command);
+  return kExitUsage;
+}
+
+int ExitCodeFor(const DatabaseError& error) {
+  switch (error.kind()) {
+    case DatabaseError::Kind::kLocked:
+      return kExitBusy;
+    case DatabaseError::Kind::kReadOnly:
+      return kExitIncomplete;
+    default:
+      return kExitFailed;
+  }
 }
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
@@ -46,41 +82,159 @@ bool ParseCount(const std::string& text, long long limit, long long& value) {
   return value >= 1 && value <= limit;
 }
 
-int RunImport(const std::string& directory, const std::string& userId) {
+// What can be refused before any file is touched; "" when all is well.
+std::string RefusedArguments(const std::string& directory, const std::string& userId) {
+  std::string error;
+  if (!CheckEnvironmentSettings(error)) return error;
+  if (userId.empty()) return "--user is empty: give the id of the user signed in to the client";
+  if (!IsValidUtf8(userId)) return "--user is not valid UTF-8";
+  if (!IsValidUtf8(directory))
+    return "the name of the user directory is not valid UTF-8, so the module cannot name the files in it; "
+           "rename the directory or give it by another path";
+  const std::size_t length = Utf8ToUtf16(InDirectory(directory, kTargetFile)).size();
+  if (length >= static_cast<std::size_t>(kDbPathChars))
+    return "the path " + InDirectory(directory, kTargetFile) + " is " + std::to_string(length) +
+           " characters long; the module takes at most " + std::to_string(kDbPathChars - 1);
+  // SQLite names a file's journal beside it and refuses a path it cannot hold.
+  std::error_code ignored;
+  const std::string journal = fs::absolute(InDirectory(directory, kTargetFile), ignored).string() + "-journal";
+  if (journal.size() > kMaxSqlitePathBytes)
+    return "the path " + journal + " would be " + std::to_string(journal.size()) +
+           " bytes long; SQLite takes at most " + std::to_string(kMaxSqlitePathBytes);
+  return "";
+}
+
+// A write that is rolled back: the ledger in message.db can be written now.
+// Throws DatabaseError (kLocked, or kReadOnly with the reason) when not.
+void CheckLedgerWritable(KeyedDatabase& source) {
+  if (source.readOnly())
+    throw DatabaseError(source.path() + " cannot be written: the file is read-only", DatabaseError::Kind::kReadOnly);
+  try {
+    source.exec("begin immediate; create table ledgerline_write_check(x)");
+    source.exec("rollback");
+  } catch (const DatabaseError& e) {
+    try {
+      source.exec("rollback");
+    } catch (const DatabaseError&) {
+      // No transaction was open.
+    }
+    if (e.kind() == DatabaseError::Kind::kLocked)
+      throw DatabaseError(source.path() + " is locked by another program", DatabaseError::Kind::kLocked);
+    throw DatabaseError(source.path() + " cannot be written: " + e.what(), DatabaseError::Kind::kReadOnly);
+  }
+}
+
+// message.db opened and keyed, the user id checked against its chats, the
+// ledger writable; the exit status of a refusal, or -1 to go on.
+int CheckSource(const std::string& sourcePath, const std::string& userId, bool force) {
+  try {
+    KeyedDatabase source(sourcePath, ImportPassphrase(), OpenMode::kReadWrite);
+    if (!force && FindUserInChats(source, userId) == UserMatch::kNotNamed)
+      return Fail(kExitUsage, "no one-to-one message in " + sourcePath + " was sent or received by '" + userId +
+                                  "'; check --user (give --force to import with this id anyway)");
+    CheckLedgerWritable(source);
+  } catch (const DatabaseError& e) {
+    return Fail(ExitCodeFor(e), e.what());
+  }
+  return -1;
+}
+
+void RemoveCreatedFile(const std::string& path) {
+  std::error_code ignored;
+  for (const char* suffix : {"", "-journal"}) fs::remove(path + suffix, ignored);
+}
+
+// Why tables were left without a mark, when the ledger is the reason.
+void SayWhyTheLedgerWasNotWritten(const std::string& sourcePath) {
+  try {
+    KeyedDatabase source(sourcePath, ImportPassphrase(), OpenMode::kReadWrite);
+    CheckLedgerWritable(source);
+  } catch (const DatabaseError& e) {
+    std::fprintf(stderr, "ledgerline: %s\n", e.what());
+  }
+}
+
+int ReportOutcome(const std::string& sourcePath, const Snapshot& before, const Snapshot& after, double seconds) {
+  std::fputs(FormatImportSummary(before, after, seconds).c_str(), stdout);
+  std::fflush(stdout);
+  const std::vector<std::string> notDone = TablesNotDone(after.ledger);
+  if (notDone.empty()) {
+    if (host_standin::ReReadRequests() == 0) std::printf("nothing was left to import\n");
+    return kExitDone;
+  }
+  std::string names;
+  bool unmarked = false;
+  for (const std::string& name : notDone) {
+    names += (names.empty() ? "" : ", ") + name;
+    const auto state = after.ledger.find(name);
+    unmarked = unmarked || state == after.ledger.end() || state->second == 0;
+  }
+  if (unmarked) SayWhyTheLedgerWasNotWritten(sourcePath);
+  return Fail(kExitIncomplete, std::to_string(notDone.size()) + " of " + std::to_string(RegistryTables().size()) +
+                                   " tables are not copied (" + names +
+                                   "); running the same command again retries them");
+}
+
+int RunImport(const std::string& directory, const std::string& userId, bool force) {
+  const std::string refused = RefusedArguments(directory, userId);
+  if (!refused.empty()) return Fail(kExitUsage, refused);
   std::error_code error;
   if (!fs::is_directory(directory, error)) return Fail(kExitUsage, "no such directory: " + directory);
   const std::string source = InDirectory(directory, kSourceFile);
   const std::string target = InDirectory(directory, kTargetFile);
   if (!IsFile(source)) return Fail(kExitUsage, source + " does not exist: nothing to import");
-  if (!IsFile(target)) {
-    std::string reason;
-    if (!CreateTargetDatabase(target, reason)) return Fail(kExitFailed, reason);
-    std::printf("created %s from the bundled new schema\n", target.c_str());
-  }
 
   ImportModule module;
   std::string reason;
   if (!module.load(reason)) return Fail(kExitFailed, reason);
-  try {
-    const std::string key = ImportPassphrase();
-    const Snapshot before = TakeSnapshot(source, target, key);
-    host_standin::SetUserDirectory(directory);
-    host_standin::SetUserId(userId);
-    std::printf("importing %s into %s for user %s\n", source.c_str(), target.c_str(), userId.c_str());
-    std::fflush(stdout);
 
-    const auto start = std::chrono::steady_clock::now();
-    module.importMessage();
-    const double seconds = SecondsSince(start);
-
-    const Snapshot after = TakeSnapshot(source, target, key);
-    std::fputs(FormatImportSummary(before, after, seconds).c_str(), stdout);
-    if (host_standin::ReReadRequests() == 0)
-      std::printf("nothing was imported: every table was done before, or a file could not be opened\n");
-  } catch (const DatabaseError& e) {
-    return Fail(kExitFailed, e.what());
+  // One import of a directory at a time; held until the program ends, around
+  // the module's call (which takes the same lock again).
+  ImportLock lock;
+  const std::string lockPath = directory + "/" + Utf16ToUtf8(kImportLockFileName);
+  switch (lock.take(Utf8ToUtf16(lockPath))) {
+    case ImportLockResult::kTaken:
+      break;
+    case ImportLockResult::kHeldElsewhere:
+      return Fail(kExitBusy, "another import of " + directory + " is running");
+    case ImportLockResult::kFailed:
+      return Fail(kExitFailed, "cannot lock " + lockPath + ": " + std::strerror(errno));
   }
-  return kExitDone;
+
+  // message.db first: a wrong passphrase must not key a new message.2.db.
+  const int refusal = CheckSource(source, userId, force);
+  if (refusal >= 0) return refusal;
+
+  bool created = false;
+  if (!CreateTargetDatabase(target, created, reason)) return Fail(kExitFailed, reason);
+  if (created) std::printf("created %s from the bundled new schema\n", target.c_str());
+
+  const std::string key = ImportPassphrase();
+  Snapshot before;
+  try {
+    before = TakeSnapshot(source, target, key);
+  } catch (const DatabaseError& e) {
+    // Nothing has written to a file made by this run yet.
+    if (created) RemoveCreatedFile(target);
+    return Fail(ExitCodeFor(e), e.what());
+  }
+  host_standin::SetUserDirectory(directory);
+  host_standin::SetUserId(userId);
+  std::printf("importing %s into %s for user %s\n", source.c_str(), target.c_str(), userId.c_str());
+  std::fflush(stdout);
+
+  InstallInterruptHandler();
+  SetInterruptNotice(isatty(STDERR_FILENO) != 0 ? kInterruptedOnTerminal : kInterrupted);
+  const auto start = std::chrono::steady_clock::now();
+  module.importMessage();
+  const double seconds = SecondsSince(start);
+  SetInterruptNotice(nullptr);
+
+  try {
+    return ReportOutcome(source, before, TakeSnapshot(source, target, key), seconds);
+  } catch (const DatabaseError& e) {
+    return Fail(ExitCodeFor(e), std::string("after the import: ") + e.what());
+  }
 }
 
 // Clears a directory the demo made before (and only such a one).
@@ -107,45 +261,61 @@ bool PrepareDemoDirectory(const std::string& directory, std::string& error) {
 
 }  // namespace
 
-bool CreateTargetDatabase(const std::string& path, std::string& error) {
+bool CreateTargetDatabase(const std::string& path, bool& created, std::string& error) {
+  created = false;
+  // Made exclusively: a file that another program creates meanwhile is its
+  // own, and this run must never remove it.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    if (errno == EEXIST) return true;
+    error = "cannot create " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  ::close(fd);
+  created = true;
   try {
-    KeyedDatabase target(path, ImportPassphrase(), true);
+    KeyedDatabase target(path, ImportPassphrase(), OpenMode::kReadWrite);
     target.exec(NewSchemaSql());
     return true;
   } catch (const DatabaseError& e) {
-    std::error_code ignored;
-    fs::remove(path, ignored);
+    RemoveCreatedFile(path);
+    created = false;
     error = std::string("cannot create ") + path + ": " + e.what();
     return false;
   }
 }
 
-int ImportCommand(const OptionValues& options) { return RunImport(options.at("user-dir"), options.at("user")); }
+int ImportCommand(const OptionValues& options) {
+  return RunImport(options.at("user-dir"), options.at("user"), options.count("force") != 0);
+}
 
 int StatusCommand(const OptionValues& options) {
+  std::string error;
+  if (!CheckEnvironmentSettings(error)) return Fail(kExitUsage, error);
   const std::string source = InDirectory(options.at("user-dir"), kSourceFile);
   if (!IsFile(source)) return Fail(kExitUsage, source + " does not exist");
   try {
     std::fputs(FormatLedgerStatus(ReadLedger(source, ImportPassphrase())).c_str(), stdout);
   } catch (const DatabaseError& e) {
-    return Fail(kExitFailed, e.what());
+    return Fail(ExitCodeFor(e) == kExitIncomplete ? kExitFailed : ExitCodeFor(e), e.what());
   }
   return kExitDone;
 }
 
 int DemoCommand(const OptionValues& options) {
+  std::string error;
+  if (!CheckEnvironmentSettings(error)) return Fail(kExitUsage, error);
   const auto dir = options.find("dir");
   const std::string directory = dir != options.end() ? dir->second : "./demo-user";
   long long rows = 100000;
   const auto messages = options.find("messages");
   if (messages != options.end() && !ParseCount(messages->second, 100000000, rows))
-    return Fail(kExitUsage, "--messages takes a whole number from 1 to 100000000");
+    return BadOptionValue("demo", "--messages takes a whole number from 1 to 100000000");
   long long seed = 1;
   const auto seedOption = options.find("seed");
   if (seedOption != options.end() && !ParseCount(seedOption->second, 4294967295LL, seed))
-    return Fail(kExitUsage, "--seed takes a whole number from 1 to 4294967295");
+    return BadOptionValue("demo", "--seed takes a whole number from 1 to 4294967295");
 
-  std::string error;
   if (!PrepareDemoDirectory(directory, error)) return Fail(kExitUsage, error);
   const std::string source = InDirectory(directory, kSourceFile);
   std::printf("generating %lld sample rows into %s\n", rows, source.c_str());
@@ -158,6 +328,5 @@ int DemoCommand(const OptionValues& options) {
   } catch (const DatabaseError& e) {
     return Fail(kExitFailed, e.what());
   }
-  if (!CreateTargetDatabase(InDirectory(directory, kTargetFile), error)) return Fail(kExitFailed, error);
-  return RunImport(directory, kSampleUserId);
+  return RunImport(directory, kSampleUserId, false);
 }

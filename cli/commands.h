@@ -5,9 +5,11 @@
 
 #include "cli/command_line.h"
 
-constexpr int kExitDone = 0;
-constexpr int kExitFailed = 1;  // something went wrong on the way
-constexpr int kExitUsage = 2;   // bad usage, or no message.db to import
+constexpr int kExitDone = 0;        // the call completed (also when nothing was left)
+constexpr int kExitFailed = 1;      // module not loadable, message.2.db not creatable, not a database / wrong passphrase
+constexpr int kExitUsage = 2;       // bad usage, missing directory or message.db, refused --user or setting
+constexpr int kExitIncomplete = 3;  // a table failed or is not done, or the ledger cannot be written
+constexpr int kExitBusy = 4;        // another import of the directory runs, or a file stays locked
 
 // One call of the module for the user directory: creates message.2.db from
 // the bundled new schema when missing, then prints the summary.
@@ -17,5 +19,7 @@ int StatusCommand(const OptionValues& options);
 // A sample user directory, generated and then imported.
 int DemoCommand(const OptionValues& options);
 
-// Creates message.2.db (keyed) from the bundled new schema; false with the reason in error.
-bool CreateTargetDatabase(const std::string& path, std::string& error);
+// Creates message.2.db (keyed) from the bundled new schema when no file of
+// that name exists; false with the reason in error. created tells whether this
+// call made the file (a file that appeared meanwhile is left as it is).
+bool CreateTargetDatabase(const std::string& path, bool& created, std::string& error);

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <set>
+#include <type_traits>
 
 #include "Common/Extend/SQLite3Utils/Sqlite.h"
 #include "Common/Extend/SQLite3Utils/Utf16.h"
@@ -43,12 +44,21 @@ std::string Line(const char* format, ...) {
   return std::string(text) + "\n";
 }
 
+std::string ReasonOf(const FailureReasons& reasons, const std::string& table) {
+  const auto found = reasons.find(table);
+  return found != reasons.end() && !found->second.empty() ? found->second : "no reason recorded";
+}
+
+// One line per failed table with its reason, after the summary.
+std::string FailedTableLines(const LedgerStates& ledger, const FailureReasons& reasons);
+
 }  // namespace
 
 std::vector<RegistryTable> RegistryTables() {
   std::vector<RegistryTable> tables;
   for (const ImportTableEntry& entry : kImportTables) {
-    RegistryTable table{Utf16ToUtf8(entry.name), Utf16ToUtf8(entry.name), entry.handler == &SkipTable};
+    const std::string name = Utf16ToUtf8(entry.name);
+    RegistryTable table{name, name, entry.handler == &SkipTable, name == "msg_index"};
     for (const SourceTableRename& rename : kSourceTableRenames)
       if (table.name == rename.registryName) table.sourceTable = rename.sourceTable;
     tables.push_back(table);
@@ -56,37 +66,89 @@ std::vector<RegistryTable> RegistryTables() {
   return tables;
 }
 
-LedgerStates ReadLedger(const std::string& sourcePath, const std::string& key) {
-  LedgerStates ledger;
-  KeyedDatabase source(sourcePath, key, false);
-  if (!source.hasTable("export_info")) return ledger;
+namespace {
+
+// The rows of a two-column query as name -> value; nothing when the table is missing.
+template <typename Value>
+void ReadPairs(KeyedDatabase& db, const char* table, const char* sql, std::map<std::string, Value>& out) {
+  if (!db.hasTable(table)) return;
   sqlite3_stmt* statement = nullptr;
-  source.check(sqlite3_prepare_v2(source.handle(), "select table_name, state from export_info", -1, &statement, nullptr),
-               SQLITE_OK, "reading the ledger");
-  while (sqlite3_step(statement) == SQLITE_ROW) {
+  db.check(sqlite3_prepare_v2(db.handle(), sql, -1, &statement, nullptr), SQLITE_OK, "reading the ledger");
+  int stepped = SQLITE_ROW;
+  while ((stepped = sqlite3_step(statement)) == SQLITE_ROW) {
     const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-    ledger[name != nullptr ? name : ""] = sqlite3_column_int(statement, 1);
+    if constexpr (std::is_same_v<Value, int>) {
+      out[name != nullptr ? name : ""] = sqlite3_column_int(statement, 1);
+    } else {
+      const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
+      out[name != nullptr ? name : ""] = value != nullptr ? value : "";
+    }
   }
   sqlite3_finalize(statement);
+  db.check(stepped, SQLITE_DONE, "reading the ledger");
+}
+
+// A damaged table cannot be counted; the import meets it on its own (it fails
+// that table), so the summary shows it without a count. A lock is no damage.
+std::optional<long long> CountIfReadable(KeyedDatabase& db, const std::string& table) {
+  try {
+    return db.countRows(table);
+  } catch (const DatabaseError& e) {
+    if (e.kind() == DatabaseError::Kind::kLocked) throw;
+    return std::nullopt;
+  }
+}
+
+LedgerReading ReadLedgerOf(KeyedDatabase& source) {
+  LedgerReading ledger;
+  ReadPairs(source, "export_info", "select table_name, state from export_info", ledger.states);
+  ReadPairs(source, "export_error", "select table_name, reason from export_error", ledger.reasons);
   return ledger;
+}
+
+}  // namespace
+
+LedgerReading ReadLedger(const std::string& sourcePath, const std::string& key) {
+  KeyedDatabase source(sourcePath, key, OpenMode::kReadOnly);
+  return ReadLedgerOf(source);
 }
 
 Snapshot TakeSnapshot(const std::string& sourcePath, const std::string& targetPath, const std::string& key) {
   Snapshot snapshot;
-  snapshot.ledger = ReadLedger(sourcePath, key);
-  KeyedDatabase source(sourcePath, key, false);
-  KeyedDatabase target(targetPath, key, false);
+  KeyedDatabase source(sourcePath, key, OpenMode::kReadOnly);
+  KeyedDatabase target(targetPath, key, OpenMode::kReadOnly);
+  LedgerReading ledger = ReadLedgerOf(source);
+  snapshot.ledger = std::move(ledger.states);
+  snapshot.reasons = std::move(ledger.reasons);
   for (const RegistryTable& table : RegistryTables())
-    snapshot.counts[table.name] = TableCounts{source.countRows(table.sourceTable), target.countRows(table.name)};
+    snapshot.counts[table.name] = TableCounts{CountIfReadable(source, table.sourceTable), CountIfReadable(target, table.name)};
   return snapshot;
 }
 
-std::string StateWord(const RegistryTable& table, int stateBefore, int stateAfter) {
-  if (stateBefore != 0) return "already done";
-  if (stateAfter == 0) return "not done";
-  if (stateAfter != 1) return "failed";
-  return table.skipped ? "skipped" : "copied";
+std::vector<std::string> TablesNotDone(const LedgerStates& ledger) {
+  std::vector<std::string> tables;
+  for (const RegistryTable& table : RegistryTables())
+    if (StateOf(ledger, table.name) != kStateCopied) tables.push_back(table.name);
+  return tables;
 }
+
+std::string StateWord(const RegistryTable& table, int stateBefore, int stateAfter) {
+  if (stateAfter == kStateCopied && stateBefore == kStateCopied) return "already done";
+  if (stateAfter == kStateCopied) return table.filledByOthers ? "rebuilt" : table.skipped ? "skipped" : "copied";
+  return stateAfter == kStateFailed ? "failed" : "not done";
+}
+
+namespace {
+
+std::string FailedTableLines(const LedgerStates& ledger, const FailureReasons& reasons) {
+  std::string text;
+  for (const RegistryTable& table : RegistryTables())
+    if (StateOf(ledger, table.name) == kStateFailed)
+      text += "failed: " + table.name + ": " + ReasonOf(reasons, table.name) + "\n";
+  return text;
+}
+
+}  // namespace
 
 std::string FormatImportSummary(const Snapshot& before, const Snapshot& after, double seconds) {
   std::string text = Line("%-16s %-12s %10s %10s %10s %10s", "table", "state", "old rows", "new before",
@@ -107,21 +169,28 @@ std::string FormatImportSummary(const Snapshot& before, const Snapshot& after, d
     text += Line("%-16s %-12s %10s %10s %10s %10s", table.name.c_str(), state.c_str(), CountText(was.oldRows).c_str(),
                  CountText(was.newRows).c_str(), CountText(is.newRows).c_str(), CountText(added).c_str());
   }
+  // The rebuilt index counts as copied: its rows arrived.
   text += Line("%zu tables: %d copied, %d failed, %d skipped, %d already done, %d not done", RegistryTables().size(),
-               states["copied"], states["failed"], states["skipped"], states["already done"], states["not done"]);
+               states["copied"] + states["rebuilt"], states["failed"], states["skipped"], states["already done"],
+               states["not done"]);
   const double perSecond = seconds > 0 ? static_cast<double>(written) / seconds : 0.0;
   text += Line("%lld old rows, %lld rows written in %.2f s (%.0f rows/s)", oldRows, written, seconds, perSecond);
+  text += FailedTableLines(after.ledger, after.reasons);
   return text;
 }
 
-std::string FormatLedgerStatus(const LedgerStates& ledger) {
+std::string FormatLedgerStatus(const LedgerReading& ledger) {
   std::string text = Line("%-16s %s", "table", "state");
   int done = 0;
+  int failed = 0;
   for (const RegistryTable& table : RegistryTables()) {
-    const int state = StateOf(ledger, table.name);
-    if (state != 0) ++done;
-    text += Line("%-16s %s", table.name.c_str(), StateWord(table, 0, state).c_str());
+    const int state = StateOf(ledger.states, table.name);
+    done += state == kStateCopied ? 1 : 0;
+    failed += state == kStateFailed ? 1 : 0;
+    std::string line = StateWord(table, 0, state);
+    if (state == kStateFailed) line += ": " + ReasonOf(ledger.reasons, table.name);
+    text += Line("%-16s %s", table.name.c_str(), line.c_str());
   }
-  text += Line("%d of %zu tables done", done, RegistryTables().size());
+  text += Line("%d of %zu tables done, %d failed", done, RegistryTables().size(), failed);
   return text;
 }

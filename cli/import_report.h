@@ -12,6 +12,7 @@ struct RegistryTable {
   std::string name;         // the name in the registry, the ledger and the new database
   std::string sourceTable;  // the old table its handler reads
   bool skipped;             // the run marks it without copying anything
+  bool filledByOthers;      // skipped, but other tables' handlers write its rows (msg_index)
 };
 
 // The 42 registry tables in run order.
@@ -19,6 +20,12 @@ std::vector<RegistryTable> RegistryTables();
 
 // Ledger state per table name; empty when message.db has no ledger yet.
 using LedgerStates = std::map<std::string, int>;
+// Why a table failed, per table name (export_error in message.db).
+using FailureReasons = std::map<std::string, std::string>;
+
+// Ledger states (0 not done, 1 copied, 2 failed); only a copied table is done.
+constexpr int kStateCopied = 1;
+constexpr int kStateFailed = 2;
 
 // The counts that matter for one table at one moment ("-" when absent).
 struct TableCounts {
@@ -28,18 +35,27 @@ struct TableCounts {
 
 struct Snapshot {
   LedgerStates ledger;
+  FailureReasons reasons;
   std::map<std::string, TableCounts> counts;
 };
 
 // Reads both files of a user directory (neither is changed).
 Snapshot TakeSnapshot(const std::string& sourcePath, const std::string& targetPath, const std::string& key);
-// Reads only the ledger of message.db.
-LedgerStates ReadLedger(const std::string& sourcePath, const std::string& key);
+// Reads only the ledger of message.db and the reasons of its failed tables.
+struct LedgerReading {
+  LedgerStates states;
+  FailureReasons reasons;
+};
+LedgerReading ReadLedger(const std::string& sourcePath, const std::string& key);
 
-// The state word of a table: "copied", "failed", "skipped", "already done" or "not done".
+// The state word of a table: "copied", "failed", "skipped", "rebuilt" (msg_index),
+// "already done" or "not done".
 std::string StateWord(const RegistryTable& table, int stateBefore, int stateAfter);
+
+// The registry tables not copied (state other than 1) in a ledger, in run order.
+std::vector<std::string> TablesNotDone(const LedgerStates& ledger);
 
 // The summary table: one line per registry table, then the totals.
 std::string FormatImportSummary(const Snapshot& before, const Snapshot& after, double seconds);
-// The ledger listing of the status command.
-std::string FormatLedgerStatus(const LedgerStates& ledger);
+// The ledger listing of the status command, failed tables with their reasons.
+std::string FormatLedgerStatus(const LedgerReading& ledger);

@@ -1,6 +1,7 @@
 // A connection on a keyed (encrypted) history file, for the program's own
 // reading and writing around the module: creating files, counting rows,
-// reading the ledger. Closes itself.
+// reading the ledger. Every open waits for a locked file as long as the
+// module does (LEDGERLINE_BUSY_TIMEOUT_MS). Closes itself.
 #pragma once
 
 #include <optional>
@@ -9,16 +10,36 @@
 
 struct sqlite3;
 
-// A database call failed; the text says which file and why.
+// A database call failed; the text says which file and why, the kind what the
+// program should make of it.
 class DatabaseError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  enum class Kind {
+    kOther,
+    kLocked,       // another program holds the file past the busy timeout
+    kNotDatabase,  // not a database, or the passphrase does not match
+    kReadOnly,     // the file cannot be written
+  };
+  explicit DatabaseError(const std::string& what, Kind kind = Kind::kOther)
+      : std::runtime_error(what), kind_(kind) {}
+  Kind kind() const { return kind_; }
+
+ private:
+  Kind kind_;
+};
+
+enum class OpenMode {
+  kReadOnly,   // never writes (a hot journal left by a killed writer is still rolled back)
+  kReadWrite,  // the file must exist
+  kCreate,     // created when missing
 };
 
 class KeyedDatabase {
  public:
-  // Opens (and, when create is true, creates) the file and keys it. A
-  // wrong key or a file that is no database throws DatabaseError here.
+  // Opens the file and keys it. A wrong key, a file that is no database or
+  // one locked past the busy timeout throws DatabaseError here.
+  KeyedDatabase(const std::string& path, const std::string& key, OpenMode mode);
+  // create: OpenMode::kCreate, else OpenMode::kReadWrite.
   KeyedDatabase(const std::string& path, const std::string& key, bool create);
   ~KeyedDatabase();
   KeyedDatabase(const KeyedDatabase&) = delete;
@@ -29,6 +50,8 @@ class KeyedDatabase {
   bool hasTable(const std::string& table);
   // count(*) of the table; nothing when it does not exist.
   std::optional<long long> countRows(const std::string& table);
+  // True when SQLite could open the file only for reading.
+  bool readOnly() const;
   sqlite3* handle() const { return db_; }
   const std::string& path() const { return path_; }
 
@@ -36,9 +59,13 @@ class KeyedDatabase {
   void check(int result, int expected, const char* what) const;
 
  private:
+  void open(OpenMode mode, const std::string& key);
   std::string path_;
   sqlite3* db_ = nullptr;
 };
+
+// The kind of failure a SQLite result code stands for.
+DatabaseError::Kind ErrorKindOf(int result);
 
 // Quotes an identifier for SQL text (names of tables read from the schema).
 std::string QuoteIdentifier(const std::string& name);

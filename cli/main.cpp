@@ -20,11 +20,16 @@ const std::vector<Command>& Commands() {
         "Imports DIR/message.db into DIR/message.2.db for the signed-in user ID (one call of the\n"
         "module). message.2.db is created from the bundled new schema when it does not exist.\n"
         "Prints one line per table: its ledger state, the rows of the old table, the rows of the\n"
-        "new table before and after, and the totals.",
+        "new table before and after, and the totals; then each failed table with its reason.\n"
+        "Only one import of a directory runs at a time. A table that failed or was not reached\n"
+        "is copied by the next run of the same command.",
         {{"user-dir", "DIR", true, "the user directory holding message.db"},
-         {"user", "ID", true, "the signed-in user's id (decides who sent a chat message)"}}},
+         {"user", "ID", true, "the signed-in user's id (decides who sent a chat message)"},
+         {"force", nullptr, false, "import even when no one-to-one message names ID"}}},
        ImportCommand},
-      {{"status", "Shows the export ledger of DIR/message.db: which of the 42 tables are done.",
+      {{"status",
+        "Shows the export ledger of DIR/message.db: which of the 42 tables are copied, failed (with\n"
+        "the reason) or not done. Reads only; works while an import runs.",
         {{"user-dir", "DIR", true, "the user directory holding message.db"}}},
        StatusCommand},
       {{"demo",
@@ -42,17 +47,32 @@ void PrintUsage(std::FILE* out) {
   std::fputs("usage: ledgerline <command> [options]\n\ncommands:\n", out);
   for (const Command& command : Commands()) std::fprintf(out, "  %s\n", CommandSynopsis(command.spec).c_str());
   std::fputs("'ledgerline <command> --help' describes a command.\n"
-             "LEDGERLINE_PASSPHRASE sets the passphrase of both files (default: the client's built-in one).\n",
+             "\n"
+             "environment:\n"
+             "  LEDGERLINE_PASSPHRASE       the passphrase of both files (unset: the client's built-in one)\n"
+             "  LEDGERLINE_BUSY_TIMEOUT_MS  how long a locked file is waited for, 0 to 3600000 (default 60000)\n"
+             "\n"
+             "exit codes:\n"
+             "  0  done (also when nothing was left to import)\n"
+             "  1  failed: the module cannot be loaded, message.2.db cannot be created, or a file is not\n"
+             "     a database or the passphrase does not match\n"
+             "  2  bad usage, a missing directory or message.db, a refused --user or setting\n"
+             "  3  incomplete: a table failed or is not done, or the ledger in message.db cannot be written\n"
+             "  4  busy: another import of the directory is running, or a file stays locked by another\n"
+             "     program past the busy timeout\n",
              out);
+}
+
+// A usage error: one line, and where to read more.
+int UsageError(const std::string& message, const std::string& helpCommand) {
+  std::fprintf(stderr, "ledgerline: %s\nTry '%s --help'.\n", message.c_str(), helpCommand.c_str());
+  return kExitUsage;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    PrintUsage(stderr);
-    return kExitUsage;
-  }
+  if (argc < 2) return UsageError("no command given", "ledgerline");
   const std::string name = argv[1];
   if (name == "--help" || name == "-h" || name == "help") {
     PrintUsage(stdout);
@@ -64,18 +84,13 @@ int main(int argc, char** argv) {
     OptionValues values;
     bool helpAsked = false;
     std::string error;
-    if (!ParseOptions(command.spec, args, values, helpAsked, error)) {
-      std::fprintf(stderr, "ledgerline %s: %s\n%s", command.spec.name, error.c_str(),
-                   CommandUsage(command.spec).c_str());
-      return kExitUsage;
-    }
+    if (!ParseOptions(command.spec, args, values, helpAsked, error))
+      return UsageError(std::string(command.spec.name) + ": " + error, std::string("ledgerline ") + command.spec.name);
     if (helpAsked) {
       std::fputs(CommandUsage(command.spec).c_str(), stdout);
       return kExitDone;
     }
     return command.run(values);
   }
-  std::fprintf(stderr, "ledgerline: unknown command '%s'\n", name.c_str());
-  PrintUsage(stderr);
-  return kExitUsage;
+  return UsageError("unknown command '" + name + "'", "ledgerline");
 }

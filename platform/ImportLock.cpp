@@ -1,14 +1,20 @@
 // The import lock on Linux: flock on the lock file. Holders in one process
 // share one open file, counted, since a second flock on a second open of the
-// same file would refuse the process itself.
+// same file would refuse the process itself. A copy of this code linked into
+// another module of the process (the program and the module it loads each
+// have one) has its own table: it recognises the process's lock by the flock
+// that the kernel lists for another open file of the process.
 #include "platform/ImportLock.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <vector>
 
@@ -61,6 +67,34 @@ bool ToFileSystemPath(const std::u16string& text, std::string& out) {
   return !out.empty();
 }
 
+// True when an open file of this process other than skipFd is the locked
+// file and holds its flock (the kernel lists it in the file's fdinfo, with the
+// pid of the process that took it: a forked child does not count).
+bool LockedThroughAnotherFile(const struct stat& file, int skipFd) {
+  DIR* fds = ::opendir("/proc/self/fd");
+  if (fds == nullptr) return false;
+  const std::string pid = std::to_string(::getpid());
+  bool found = false;
+  while (const dirent* entry = ::readdir(fds)) {
+    char* end = nullptr;
+    const long fd = std::strtol(entry->d_name, &end, 10);
+    if (end == entry->d_name || *end != '\0' || fd == skipFd || fd == ::dirfd(fds)) continue;
+    struct stat other {};
+    if (::fstat(static_cast<int>(fd), &other) != 0 || other.st_dev != file.st_dev || other.st_ino != file.st_ino)
+      continue;
+    std::ifstream info("/proc/self/fdinfo/" + std::string(entry->d_name));
+    for (std::string line; std::getline(info, line);) {
+      // "lock:\t1: FLOCK  ADVISORY  WRITE 1234 fe:00:567 0 EOF"
+      if (line.compare(0, 5, "lock:") == 0 && line.find(" FLOCK ") != std::string::npos &&
+          line.find(" WRITE " + pid + " ") != std::string::npos)
+        found = true;
+    }
+    if (found) break;
+  }
+  ::closedir(fds);
+  return found;
+}
+
 }  // namespace
 
 ImportLockResult ImportLock::take(const std::u16string& lockFilePath) {
@@ -90,8 +124,12 @@ ImportLockResult ImportLock::take(const std::u16string& lockFilePath) {
   } while (result != 0 && errno == EINTR);
   if (result != 0) {
     const bool busy = errno == EWOULDBLOCK;
-    ::close(fd);
-    return busy ? ImportLockResult::kHeldElsewhere : ImportLockResult::kFailed;
+    // Held by this process through another copy of this code: share it. The
+    // open file stays unlocked; closing it later leaves the other's lock alone.
+    if (!busy || !LockedThroughAnotherFile(info, fd)) {
+      ::close(fd);
+      return busy ? ImportLockResult::kHeldElsewhere : ImportLockResult::kFailed;
+    }
   }
   HeldFile held{info.st_dev, info.st_ino, fd, 1, ::getpid()};
   for (std::size_t i = 0; i < files.size(); ++i) {

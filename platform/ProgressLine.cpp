@@ -6,6 +6,8 @@
 namespace {
 
 constexpr int kBarCells = 30;
+// A bar narrower than this says nothing; the line then shows the text alone.
+constexpr int kMinBarCells = 4;
 
 std::string Count(const ProgressView& view) {
   return std::to_string(view.position - view.low) + "/" + std::to_string(view.high - view.low);
@@ -27,6 +29,13 @@ void AppendUtf8(std::string& out, char32_t code) {
     out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (code & 0x3F));
   }
+}
+
+// Characters (code points) of a UTF-8 text.
+int CharacterCount(const std::string& text) {
+  int characters = 0;
+  for (const char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return characters;
 }
 
 // Cuts a UTF-8 text to at most width characters (code points).
@@ -70,14 +79,16 @@ std::string FormatElapsed(long long seconds) {
 }
 
 std::string FormatProgressBarLine(const ProgressView& view, int columns) {
+  const int width = std::max(columns - 1, 1);
+  const std::string text = FormatProgressPlainLine(view);
+  // The count, the time and the item come first; the bar takes what is left.
+  const int cells = std::min(kBarCells, width - CharacterCount(text) - 3);
+  if (cells < kMinBarCells) return CutToWidth(text, width);
   const int span = std::max(view.high - view.low, 1);
   const int done = std::clamp(view.position - view.low, 0, span);
-  const int filled = static_cast<int>(static_cast<long long>(done) * kBarCells / span);
-  std::string line = "[" + std::string(static_cast<std::size_t>(filled), '#') +
-                     std::string(static_cast<std::size_t>(kBarCells - filled), '-') + "] " + Count(view) +
-                     " " + FormatElapsed(view.elapsedSeconds);
-  if (!view.label.empty()) line += " " + Utf8Of(view.label);
-  return CutToWidth(line, std::max(columns - 1, 1));
+  const int filled = static_cast<int>(static_cast<long long>(done) * cells / span);
+  return "[" + std::string(static_cast<std::size_t>(filled), '#') +
+         std::string(static_cast<std::size_t>(cells - filled), '-') + "] " + text;
 }
 
 std::string FormatProgressPlainLine(const ProgressView& view) {

@@ -13,7 +13,9 @@ struct ProgressView {
 
 // "m:ss" below an hour, "h:mm:ss" from then on.
 std::string FormatElapsed(long long seconds);
-// "[#####-----] 12/42 0:03 label", cut to columns - 1 characters.
+// "[#####-----] 12/42 0:03 label" in at most columns - 1 characters: the bar
+// shrinks first, then goes, so that the count, time and label stay visible
+// (on a very narrow terminal the label's end is cut).
 std::string FormatProgressBarLine(const ProgressView& view, int columns);
 // "12/42 0:03 label", one line per step where there is no terminal.
 std::string FormatProgressPlainLine(const ProgressView& view);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -107,7 +108,7 @@ TEST_F(ProgramTest, ImportCopiesEveryTableAndReportsItsCounts) {
   const ProgramRun run = import();
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("created " + target()), std::string::npos);
-  EXPECT_NE(run.out.find("42 tables: 39 copied, 0 failed, 3 skipped, 0 already done, 0 not done"), std::string::npos)
+  EXPECT_NE(run.out.find("42 tables: 40 copied, 0 failed, 2 skipped, 0 already done, 0 not done"), std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("\n3000 old rows, "), std::string::npos) << run.out;
   EXPECT_NE(run.err.find("42/42"), std::string::npos);  // the progress lines
@@ -118,8 +119,9 @@ TEST_F(ProgramTest, ImportCopiesEveryTableAndReportsItsCounts) {
   RowCounter newRows(target());
   for (const auto& [table, line] : lines) {
     SCOPED_TRACE(table);
-    const bool skipped = table == "forward_msg" || table == "msg_index" || table == "union_event";
-    EXPECT_EQ(line.state, skipped ? "skipped" : "copied");
+    const bool skipped = table == "forward_msg" || table == "union_event";
+    // The index is rebuilt by the other tables' handlers, not skipped.
+    EXPECT_EQ(line.state, skipped ? "skipped" : table == "msg_index" ? "rebuilt" : "copied");
     EXPECT_EQ(line.oldRows, oldRows(SourceTableOf(table)));
     EXPECT_EQ(line.newAfter, newRows(table));
     if (line.newAfter < 0) continue;
@@ -148,8 +150,9 @@ TEST_F(ProgramTest, SecondImportFindsEverythingDone) {
 
   const ProgramRun status = RunProgram({"status", "--user-dir", dir_.path()});
   ASSERT_EQ(status.status, 0) << status.err;
-  EXPECT_NE(status.out.find("42 of 42 tables done"), std::string::npos) << status.out;
-  EXPECT_NE(status.out.find("msg_index        skipped"), std::string::npos) << status.out;
+  EXPECT_NE(status.out.find("42 of 42 tables done, 0 failed"), std::string::npos) << status.out;
+  EXPECT_NE(status.out.find("msg_index        rebuilt"), std::string::npos) << status.out;
+  EXPECT_NE(status.out.find("union_event      skipped"), std::string::npos) << status.out;
 }
 
 TEST_F(ProgramTest, StatusOfAnUntouchedFileShowsNothingDone) {
@@ -157,7 +160,7 @@ TEST_F(ProgramTest, StatusOfAnUntouchedFileShowsNothingDone) {
   const ProgramRun status = RunProgram({"status", "--user-dir", dir_.path()});
   ASSERT_EQ(status.status, 0) << status.err;
   EXPECT_NE(status.out.find("chat_msg         not done"), std::string::npos) << status.out;
-  EXPECT_NE(status.out.find("0 of 42 tables done"), std::string::npos) << status.out;
+  EXPECT_NE(status.out.find("0 of 42 tables done, 0 failed"), std::string::npos) << status.out;
   EXPECT_FALSE(HasTable(source(), "export_info"));  // reading the ledger creates nothing
 }
 
@@ -170,15 +173,19 @@ TEST_F(ProgramTest, MissingOldFileIsAUsageError) {
   EXPECT_EQ(RunProgram({"import", "--user-dir", dir_.file("nowhere"), "--user", "u1"}).status, 2);
 }
 
-TEST_F(ProgramTest, WrongPassphraseIsReportedClearly) {
+TEST_F(ProgramTest, WrongPassphraseIsReportedClearlyAndCreatesNothing) {
   GenerateSampleHistory(source(), 100, 2);
   const ProgramRun run = RunProgram({"import", "--user-dir", dir_.path(), "--user", "u1000"}, "LEDGERLINE_PASSPHRASE=wrong");
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("passphrase does not match"), std::string::npos) << run.err;
+  // A new file keyed with the wrong passphrase would then refuse the right one.
+  EXPECT_FALSE(std::filesystem::exists(target()));
+  const ProgramRun right = import();
+  EXPECT_EQ(right.status, 0) << right.err;
 }
 
 TEST(ProgramUsageTest, BadUsageExitsWithTwoAndHelpWithZero) {
-  const std::vector<std::vector<std::string>> bad = {
+  std::vector<std::vector<std::string>> bad = {
       {},
       {"frobnicate"},
       {"import"},
@@ -191,10 +198,18 @@ TEST(ProgramUsageTest, BadUsageExitsWithTwoAndHelpWithZero) {
       {"demo", "--messages", "many"},
       {"demo", "--messages", "0"},
   };
+  bad.push_back({"import", "--user-dir", "/tmp", "--user", "u1", "--force=yes"});
   for (const auto& words : bad) {
     const ProgramRun run = RunProgram(words);
-    EXPECT_EQ(run.status, 2) << (words.empty() ? "(nothing)" : words[0]) << " " << run.err;
-    EXPECT_NE(run.err.find("ledgerline"), std::string::npos) << run.err;  // a message, not silence
+    SCOPED_TRACE((words.empty() ? "(nothing)" : words[0]) + " " + run.err);
+    EXPECT_EQ(run.status, 2);
+    // One line saying what is wrong and a hint, not the whole help.
+    EXPECT_EQ(run.err.rfind("ledgerline", 0), 0u);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2);
+    EXPECT_NE(run.err.find("\nTry 'ledgerline"), std::string::npos);
+    EXPECT_NE(run.err.find(" --help'."), std::string::npos);
+    EXPECT_EQ(run.err.find("options:"), std::string::npos);
+    EXPECT_TRUE(run.out.empty());
   }
   for (const char* command : {"import", "status", "demo"}) {
     const ProgramRun help = RunProgram({command, "--help"});
@@ -203,7 +218,9 @@ TEST(ProgramUsageTest, BadUsageExitsWithTwoAndHelpWithZero) {
   }
   const ProgramRun help = RunProgram({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("import --user-dir DIR --user ID"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("import --user-dir DIR --user ID [--force]"), std::string::npos) << help.out;
+  for (const char* code : {"\n  0  done", "\n  1  failed", "\n  2  bad usage", "\n  3  incomplete", "\n  4  busy"})
+    EXPECT_NE(help.out.find(code), std::string::npos) << code << "\n" << help.out;
 }
 
 TEST(ProgramDemoTest, DemoMakesAndImportsASampleDirectoryAndLeavesOthersAlone) {
@@ -213,7 +230,7 @@ TEST(ProgramDemoTest, DemoMakesAndImportsASampleDirectoryAndLeavesOthersAlone) {
     const ProgramRun run = RunProgram({"demo", "--dir", demo, "--messages", "400"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("generated 400 rows"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("42 tables: 39 copied, 0 failed, 3 skipped"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("42 tables: 40 copied, 0 failed, 2 skipped"), std::string::npos) << run.out;
   }
 
   const std::string foreign = dir.file("foreign");

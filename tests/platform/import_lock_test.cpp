@@ -1,6 +1,8 @@
 #include "platform/ImportLock.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,6 +62,38 @@ TEST(ImportLockTest, NestedHoldersInOneProcessShareTheLockUntilTheLastLetsGo) {
               return static_cast<int>(other.take(LockPathIn(dir)));
             }),
             static_cast<int>(ImportLockResult::kHeldElsewhere));
+}
+
+// The program and the module it loads each link their own copy of the lock's
+// code: a flock that this process took through another open of the file is
+// its own, one taken by another process (even a forked child's copy of the
+// open file) is not.
+TEST(ImportLockTest, TheProcessOwnLockTakenByAnotherCopyOfTheCodeIsShared) {
+  const std::string dir = MakeTempDir();
+  const std::string path = dir + "/ledgerline.lock";
+  const int other = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  {
+    ImportLock shared;
+    EXPECT_EQ(shared.take(LockPathIn(dir)), ImportLockResult::kTaken);
+    // Another process is still refused, and a child that inherited the open
+    // file does not count as its holder either.
+    EXPECT_EQ(InChild([&] {
+                ImportLock child;
+                return static_cast<int>(child.take(LockPathIn(dir)));
+              }),
+              static_cast<int>(ImportLockResult::kHeldElsewhere));
+  }
+  // Letting the shared holding go leaves the other copy's lock in place.
+  EXPECT_EQ(InChild([&] {
+              const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+              return ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1;
+            }),
+            1);
+  ::close(other);
+  ImportLock after;
+  EXPECT_EQ(after.take(LockPathIn(dir)), ImportLockResult::kTaken);
 }
 
 TEST(ImportLockTest, ADeadHolderLeavesTheLockFree) {

@@ -63,18 +63,25 @@ TEST(ProgressLineTest, LinesShowCountTimeAndItem) {
       {{0, 42, 21, u"group_msg", 75}, 80, "[###############---------------] 21/42 1:15 group_msg",
        "21/42 1:15 group_msg"},
       {{0, 42, 42, u"", 3725}, 80, "[##############################] 42/42 1:02:05", "42/42 1:02:05"},
-      {{0, 42, 14, u"chat_msg", 5}, 30, "[##########------------------", "14/42 0:05 chat_msg"},
+      // A narrow terminal: the bar shrinks, then goes, before the count and the table name.
+      {{0, 42, 14, u"chat_msg", 5}, 30, "[##-----] 14/42 0:05 chat_msg", "14/42 0:05 chat_msg"},
+      {{0, 42, 14, u"chat_msg", 5}, 27, "[#---] 14/42 0:05 chat_msg", "14/42 0:05 chat_msg"},
+      {{0, 42, 14, u"chat_msg", 5}, 26, "14/42 0:05 chat_msg", "14/42 0:05 chat_msg"},
+      {{0, 42, 14, u"chat_msg", 5}, 15, "14/42 0:05 cha", "14/42 0:05 chat_msg"},
+      {{0, 42, 42, u"chat_msg", 5}, 28, "[#####] 42/42 0:05 chat_msg", "42/42 0:05 chat_msg"},
+      {{0, 42, 14, u"chat_msg", 5}, 1, "1", "14/42 0:05 chat_msg"},
       {{0, 0, 0, u"x", 0}, 80, "[------------------------------] 0/0 0:00 x", "0/0 0:00 x"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FormatProgressBarLine(c.view, c.columns), c.bar);
+    EXPECT_EQ(FormatProgressBarLine(c.view, c.columns), c.bar) << c.columns << " columns";
     EXPECT_EQ(FormatProgressPlainLine(c.view), c.plain);
   }
 }
 
 TEST(ProgressLineTest, CutsByCharactersNotBytes) {
   const ProgressView view{0, 1, 1, u"會議 😀 l'été", 0};
-  EXPECT_EQ(FormatProgressBarLine(view, 45), "[##############################] 1/1 0:00 會議");
+  EXPECT_EQ(FormatProgressBarLine(view, 45), "[######################] 1/1 0:00 會議 😀 l'été");
+  EXPECT_EQ(FormatProgressBarLine(view, 12), "1/1 0:00 會議");
   EXPECT_EQ(FormatProgressPlainLine(view), "1/1 0:00 會議 😀 l'été");
 }
 

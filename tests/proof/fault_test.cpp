@@ -129,7 +129,8 @@ TEST_F(FaultProof, LockedTargetFailsTheTablesItBlocksAndTheOthersArrive) {
     if (tablesDone >= 2) writer.release();
   };
   const ProgramResult result = RunProgram(run);
-  ASSERT_TRUE(result.exited && result.exitCode == 0) << result.errors;
+  // Incomplete: the blocked tables failed.
+  ASSERT_TRUE(result.exited && result.exitCode == 3) << result.errors;
 
   const std::map<std::string, int> ledger = ReadLedgerStates(source());
   EXPECT_EQ(ledger.at("auditing_event"), 2);
@@ -246,7 +247,8 @@ TEST_F(FaultProof, DamagedSourcePagesMeetTheProgramWithAClearOutcome) {
   const std::string targetBefore = FileBytes(target());
   const ProgramResult result = RunProgram(ImportRun(user()));
   ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
-  if (result.exitCode == 0) {
+  if (result.exitCode == 0 || result.exitCode == 3) {
+    // Done, or incomplete with the damaged table failed.
     EXPECT_EQ(CheckWholeOrAbsent(user(), reference()), "");
   } else {
     // Refused before the import: nothing written.
@@ -305,7 +307,7 @@ TEST_F(FaultProof, ReadOnlyTargetFailsEveryCopyAndChangesNothing) {
   if (!readOnly.done()) GTEST_SKIP() << "cannot make a file read-only for root here";
   const ProgramResult result = RunProgram(ImportRun(user()));
   ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
-  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  EXPECT_EQ(result.exitCode, 3) << result.errors;
   EXPECT_EQ(FileBytes(target()), targetBefore);
   EXPECT_EQ(TablesInState(user(), 2), 39);
   EXPECT_EQ(CheckWholeOrAbsent(user(), reference()), "");
@@ -321,11 +323,9 @@ TEST_F(FaultProof, ReadOnlyDirectoryWritesNothingAnywhere) {
     if (!readOnly.done()) GTEST_SKIP() << "cannot make a directory read-only for root here";
     const ProgramResult result = RunProgram(ImportRun(user()));
     ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
-    EXPECT_EQ(result.exitCode, 0) << result.errors;
-    // The run visits every table, and none could be written or marked.
-    EXPECT_NE(result.output.find("0 copied, 0 failed, 0 skipped, 0 already done, 42 not done"),
-              std::string::npos)
-        << result.output;
+    // Not even the import's lock file can be made there: refused before anything.
+    EXPECT_EQ(result.exitCode, 1) << result.errors;
+    EXPECT_NE(result.errors.find("ledgerline.lock"), std::string::npos) << result.errors;
   }
   EXPECT_EQ(FileBytes(source()), sourceBefore);
   EXPECT_EQ(FileBytes(target()), targetBefore);
@@ -342,7 +342,8 @@ TEST_F(FaultProof, FullDiskFailsTheTablesThatDoNotFit) {
   ASSERT_LT(run.fileSizeLimit, finalSize);
   const ProgramResult result = RunProgram(run);
   ASSERT_TRUE(result.exited) << "ended by signal " << result.signal << "\n" << result.errors;
-  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  EXPECT_EQ(result.exitCode, 3) << result.errors;
+  EXPECT_NE(result.output.find("\nfailed: "), std::string::npos) << result.output;
   EXPECT_GE(TablesInState(user(), 2), 1);
   EXPECT_EQ(CheckWholeOrAbsent(user(), reference()), "");
 }

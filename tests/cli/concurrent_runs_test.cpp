@@ -1,0 +1,326 @@
+// The program run as users run it, compared with one clean run: imports of
+// one directory started together, a disk that fills up and is freed, Ctrl-C
+// and SIGTERM on a terminal and off it. Whatever happened, the runs that
+// follow leave exactly what one clean run leaves.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/cli/test_files.h"
+#include "tests/proof/history_files.h"
+#include "tests/proof/program_run.h"
+#include "tests/support/test_db.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Large enough that an import runs for a good while after the others start.
+constexpr long long kRows = 20000;
+
+constexpr const char* kInterruptNotice =
+    "ledgerline: interrupted; every table copied so far is kept, and running the same command again "
+    "continues where it stopped\n";
+
+// One sample directory and its clean import, shared by every test here.
+class CleanRun : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    unsetenv("LEDGERLINE_PASSPHRASE");
+    unsetenv("LEDGERLINE_BUSY_TIMEOUT_MS");
+    dir_ = std::make_unique<TempDir>();
+    MakeSampleDirectory(base(), kRows);
+    CopyHistory(base(), reference());
+    const ProgramResult run = RunProgram(ImportRun(reference()));
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+  }
+  void TearDown() override { dir_.reset(); }
+  static std::string base() { return dir_->path() + "/base"; }
+  static std::string reference() { return dir_->path() + "/reference"; }
+
+ private:
+  static std::unique_ptr<TempDir> dir_;
+};
+
+std::unique_ptr<TempDir> CleanRun::dir_;
+const auto* const kCleanRun = ::testing::AddGlobalTestEnvironment(new CleanRun);
+
+// A copy of the sample directory, not imported yet.
+std::string FreshCopy(const TempDir& dir, bool withTarget) {
+  const std::string user = dir.path() + "/user";
+  CopyHistory(CleanRun::base(), user);
+  if (!withTarget) fs::remove(user + "/message.2.db");
+  return user;
+}
+
+struct TogetherCase {
+  int runs;
+  bool targetExists;  // else the runs race to create message.2.db
+};
+
+void PrintTo(const TogetherCase& c, std::ostream* out) {
+  *out << c.runs << " runs, message.2.db " << (c.targetExists ? "there" : "missing");
+}
+
+class StartedTogetherTest : public ::testing::TestWithParam<TogetherCase> {};
+
+TEST_P(StartedTogetherTest, OneImportsTheOthersEndAtOnceAndTheResultIsOneCleanRun) {
+  TempDir dir;
+  const std::string user = FreshCopy(dir, GetParam().targetExists);
+  const int runs = GetParam().runs;
+  std::vector<ProgramResult> results(static_cast<std::size_t>(runs));
+  std::vector<int> finishOrder(static_cast<std::size_t>(runs));
+  std::atomic<int> finished{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < runs; ++i) {
+    threads.emplace_back([&, i] {
+      results[static_cast<std::size_t>(i)] = RunProgram(ImportRun(user));
+      finishOrder[static_cast<std::size_t>(i)] = finished++;
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+
+  int importers = 0;
+  int importerFinished = -1;
+  std::vector<int> refusedFinished;
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    const ProgramResult& run = results[i];
+    SCOPED_TRACE("run " + std::to_string(i) + ":\n" + run.output + run.errors);
+    ASSERT_TRUE(run.exited);
+    if (run.exitCode == 0 && run.output.find(" copied ") != std::string::npos) {
+      ++importers;
+      importerFinished = finishOrder[i];
+    } else if (run.exitCode == 4) {
+      EXPECT_EQ(run.errors, "ledgerline: another import of " + user + " is running\n");
+      EXPECT_EQ(run.output, "");
+      refusedFinished.push_back(finishOrder[i]);
+    } else {
+      // Started only after the import had ended: found everything done.
+      EXPECT_EQ(run.exitCode, 0);
+      EXPECT_NE(run.output.find("nothing was left to import"), std::string::npos);
+    }
+  }
+  EXPECT_EQ(importers, 1);
+  EXPECT_FALSE(refusedFinished.empty()) << "no run met another one";
+  // A refused run does not wait for the import that holds the directory.
+  for (const int order : refusedFinished) EXPECT_LT(order, importerFinished);
+
+  const ProgramResult more = RunProgram(ImportRun(user));
+  EXPECT_EQ(more.exitCode, 0) << more.errors;
+  EXPECT_NE(more.output.find("42 already done"), std::string::npos) << more.output;
+  EXPECT_EQ(HistoryDifference(CleanRun::reference(), user), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, StartedTogetherTest,
+                         ::testing::Values(TogetherCase{2, true}, TogetherCase{3, true}, TogetherCase{3, false}));
+
+// status reads the ledger while an import writes it: it waits out a commit
+// rather than failing, and never sees fewer tables done than before.
+TEST(StatusDuringImportTest, AnswersEveryTimeWhileTheImportRuns) {
+  TempDir dir;
+  const std::string user = FreshCopy(dir, true);
+  std::atomic<bool> importing{true};
+  std::vector<ProgramResult> answers;
+  std::thread asker([&] {
+    ProgramRun status;
+    status.args = {"status", "--user-dir", user};
+    while (importing) answers.push_back(RunProgram(status));
+  });
+  const ProgramResult run = RunProgram(ImportRun(user));
+  importing = false;
+  asker.join();
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  ASSERT_GE(answers.size(), 2u);
+  int previousDone = 0;
+  for (const ProgramResult& answer : answers) {
+    ASSERT_EQ(answer.exitCode, 0) << answer.errors;
+    const std::size_t at = answer.output.find(" of 42 tables done");
+    ASSERT_NE(at, std::string::npos) << answer.output;
+    const int done = std::stoi(answer.output.substr(answer.output.rfind('\n', at) + 1));
+    EXPECT_GE(done, previousDone);
+    previousDone = done;
+  }
+}
+
+// A small file system of its own for the user directory, filled up by the import.
+class SmallDisk {
+ public:
+  SmallDisk(const std::string& path, long long bytes) : path_(path) {
+    fs::create_directories(path_);
+    mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", 0, ("size=" + std::to_string(bytes)).c_str()) == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  bool grow(long long bytes) {
+    return ::mount("tmpfs", path_.c_str(), "tmpfs", MS_REMOUNT, ("size=" + std::to_string(bytes)).c_str()) == 0;
+  }
+
+ private:
+  std::string path_;
+  bool mounted_ = false;
+};
+
+TEST(FullDiskTest, TheFailedTablesAreNamedWithWhyAndTheNextRunCompletesThem) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+  TempDir dir;
+  const std::string user = dir.path() + "/small";
+  const auto sourceSize = static_cast<long long>(fs::file_size(CleanRun::base() + "/message.db"));
+  const auto targetSize = static_cast<long long>(fs::file_size(CleanRun::reference() + "/message.2.db"));
+  // The old file fits, and about half of what the new one grows to.
+  SmallDisk disk(user, (sourceSize + targetSize / 2) / 4096 * 4096);
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+  CopyHistory(CleanRun::base(), user);
+
+  const ProgramResult full = RunProgram(ImportRun(user));
+  ASSERT_TRUE(full.exited) << full.errors;
+  EXPECT_EQ(full.exitCode, 3) << full.output << full.errors;
+  EXPECT_NE(full.errors.find("tables are not copied ("), std::string::npos) << full.errors;
+  EXPECT_NE(full.errors.find("running the same command again retries them"), std::string::npos) << full.errors;
+  // Each failed table is named with the database's own reason.
+  EXPECT_NE(full.output.find(": database or disk is full\n"), std::string::npos) << full.output;
+  EXPECT_EQ(full.output.find("no reason recorded"), std::string::npos) << full.output;
+
+  ASSERT_TRUE(disk.grow(64LL << 20));
+  const ProgramResult freed = RunProgram(ImportRun(user));
+  EXPECT_EQ(freed.exitCode, 0) << freed.output << freed.errors;
+  EXPECT_EQ(HistoryDifference(CleanRun::reference(), user), "");
+}
+
+// An import with standard error on a terminal of the given width (a
+// pseudo-terminal) or on a pipe, sent a signal once it has done some tables.
+struct InterruptedRun {
+  int status = 0;
+  std::string errors;
+};
+
+InterruptedRun ImportAndInterrupt(const std::string& user, int signalNumber, int terminalColumns) {
+  int errRead = -1;
+  int errWrite = -1;
+  std::string terminal;
+  if (terminalColumns > 0) {
+    errRead = posix_openpt(O_RDWR | O_NOCTTY);
+    if (errRead < 0 || grantpt(errRead) != 0 || unlockpt(errRead) != 0) return {};
+    terminal = ptsname(errRead);
+  } else {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    errRead = fds[0];
+    errWrite = fds[1];
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    int err = errWrite;
+    if (!terminal.empty()) {
+      setsid();
+      err = open(terminal.c_str(), O_RDWR);
+      termios mode{};
+      tcgetattr(err, &mode);
+      cfmakeraw(&mode);  // the bytes as written, no "\r\n" for "\n"
+      tcsetattr(err, TCSANOW, &mode);
+      winsize size{};
+      size.ws_col = static_cast<unsigned short>(terminalColumns);
+      size.ws_row = 24;
+      ioctl(err, TIOCSWINSZ, &size);
+    }
+    const int nothing = open("/dev/null", O_RDWR);
+    dup2(nothing, STDIN_FILENO);
+    dup2(nothing, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    execl(LedgerlineProgram(), LedgerlineProgram(), "import", "--user-dir", user.c_str(), "--user", "u1000",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (errWrite >= 0) close(errWrite);
+  InterruptedRun run;
+  bool sent = false;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = read(errRead, buffer, sizeof buffer);
+    if (got <= 0) break;  // the end of a pipe; EIO once a terminal's last writer is gone
+    run.errors.append(buffer, static_cast<std::size_t>(got));
+    if (!sent && run.errors.find("8/42 ") != std::string::npos) {
+      kill(child, signalNumber);
+      sent = true;
+    }
+  }
+  close(errRead);
+  waitpid(child, &run.status, 0);
+  return run;
+}
+
+struct InterruptCase {
+  int signalNumber;
+  int terminalColumns;  // 0: standard error is a pipe
+};
+
+void PrintTo(const InterruptCase& c, std::ostream* out) {
+  *out << (c.signalNumber == SIGINT ? "SIGINT" : "SIGTERM") << " on "
+       << (c.terminalColumns > 0 ? std::to_string(c.terminalColumns) + " columns" : "a pipe");
+}
+
+class InterruptTest : public ::testing::TestWithParam<InterruptCase> {};
+
+TEST_P(InterruptTest, EndsTheLineSaysHowToGoOnAndTheNextRunCompletes) {
+  const InterruptCase& c = GetParam();
+  TempDir dir;
+  const std::string user = FreshCopy(dir, true);
+  const InterruptedRun run = ImportAndInterrupt(user, c.signalNumber, c.terminalColumns);
+  ASSERT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == c.signalNumber)
+      << "status " << run.status << "\n" << run.errors;
+
+  // The notice stands on a line of its own: the bar's line (left open on a
+  // terminal) or the last progress line ended right before it, and no empty
+  // line stands between.
+  const std::string notice = kInterruptNotice;
+  ASSERT_GT(run.errors.size(), notice.size()) << run.errors;
+  ASSERT_EQ(run.errors.substr(run.errors.size() - notice.size()), notice) << run.errors;
+  std::string before = run.errors.substr(0, run.errors.size() - notice.size());
+  ASSERT_EQ(before.back(), '\n') << run.errors;
+  EXPECT_EQ(before.find("\n\n"), std::string::npos) << run.errors;
+  before.pop_back();
+  if (c.terminalColumns > 0) {
+    // Each drawing of the bar fits the terminal with the count and the table name in view.
+    EXPECT_EQ(before.find('\n'), std::string::npos) << run.errors;
+    std::size_t start = before.find('\r');
+    ASSERT_NE(start, std::string::npos) << run.errors;
+    while (start != std::string::npos) {
+      const std::size_t end = before.find('\r', start + 1);
+      std::string drawing = before.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+      const std::size_t clear = drawing.find("\033[K");
+      if (clear != std::string::npos) drawing.resize(clear);
+      EXPECT_LT(drawing.size(), static_cast<std::size_t>(c.terminalColumns)) << drawing;
+      EXPECT_NE(drawing.find("/42 "), std::string::npos) << drawing;
+      start = end;
+    }
+  } else {
+    EXPECT_EQ(before.find('\r'), std::string::npos) << run.errors;
+  }
+
+  const ProgramResult again = RunProgram(ImportRun(user));
+  EXPECT_EQ(again.exitCode, 0) << again.errors;
+  EXPECT_EQ(HistoryDifference(CleanRun::reference(), user), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest,
+                         ::testing::Values(InterruptCase{SIGINT, 80}, InterruptCase{SIGTERM, 80},
+                                           InterruptCase{SIGINT, 36}, InterruptCase{SIGINT, 0},
+                                           InterruptCase{SIGTERM, 0}));
+
+}  // namespace
