@@ -32,6 +32,9 @@ class CEMDlgLedgerline : public CEMDialog {
   CProgressCtrl m_progress;
   DWORD m_dwImportThreadId = 0;
   HANDLE m_hImportThread = nullptr;
+  // Set when the dialog goes while the worker may still run: it then copies
+  // no table after the one in progress.
+  std::atomic<bool> m_stopRequested{false};
 
  protected:
   void DoDataExchange(CDataExchange* exchange) override;
@@ -50,7 +53,4 @@ class CEMDlgLedgerline : public CEMDialog {
 
   // Set by the worker once the run is over and nothing more is sent.
   std::atomic<bool> m_runFinished{false};
-  // Set when the dialog goes while the worker may still run: it then copies
-  // no table after the one in progress.
-  std::atomic<bool> m_stopRequested{false};
 };

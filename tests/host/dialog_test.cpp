@@ -2,12 +2,16 @@
 // and what it refuses while the worker runs.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/EMDlgLedgerline.h"
 #include "host_test_support.h"
+#include "import/fault_point.h"
 #include "import/registry.h"
 #include "import/session.h"
 #include "tests/support/fake_host.h"
@@ -224,6 +228,81 @@ TEST_F(ProgressDialogTest, BaseDialogSendsItsEndNoticeBeforeEnding) {
   }
   EXPECT_STREQ(EndingDialog().GetRuntimeClass()->m_lpszClassName, "CEMDialog");
   EXPECT_STREQ(WatchedDialog().GetRuntimeClass()->m_lpszClassName, "CEMDlgLedgerline");
+}
+
+}  // namespace
+
+namespace {
+
+// The dialog ended by another route than the run's own close while the
+// worker runs: the host quits (WM_QUIT) or destroys the window. Asked for
+// while chat_msg (the second table) has committed; the worker must finish
+// that table, copy nothing more, and the dialog must go without a hang.
+constexpr UINT kQuitNow = WM_USER + 1;
+constexpr UINT kDestroyNow = WM_USER + 2;
+
+class EndedDialog : public WatchedDialog {
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == kQuitNow) PostQuitMessage(0);
+    if (message == kDestroyNow) DestroyWindow();
+    return WatchedDialog::WindowProc(message, wParam, lParam);
+  }
+};
+
+EndedDialog* dialogToEnd = nullptr;
+UINT endRequest = 0;
+
+// On the worker, once chat_msg has committed: ask the dialog's thread to end
+// it, and go on only once the dialog has asked the worker to stop.
+void EndDialogAfterChatMessages(ImportFaultPoint point, const char16_t* table) {
+  if (point != ImportFaultPoint::kTableCommitted || std::u16string(table) != u"chat_msg") return;
+  PostMessageW(dialogToEnd->m_hWnd, endRequest, 0, 0);
+  while (!dialogToEnd->m_stopRequested) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TEST_F(ProgressDialogTest, ForcedEndDuringTheRunStopsAfterTheTableInProgress) {
+  struct Case {
+    const char* what;
+    UINT request;
+    INT_PTR result;
+    bool quitLeftForTheHost;
+  };
+  const Case cases[] = {{"WM_QUIT", kQuitNow, -1, true}, {"DestroyWindow", kDestroyNow, -1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(sourcePath());
+    std::filesystem::remove(targetPath());
+    CreateBundledDatabases();
+    execSource("insert into chat_msg(type, u_from, u_to, msg) values(0, 'me', 'you', 'hi');"
+               "insert into group_msg(group_id, type, u_from, u_tos, msg) values('g', 0, 'me', 'you', 'yo');");
+    EndedDialog dialog;
+    dialogToEnd = &dialog;
+    endRequest = c.request;
+    ImportFaultHookForTests = EndDialogAfterChatMessages;
+    {
+      HangGuard guard("the forced end of the progress dialog");
+      EXPECT_EQ(dialog.DoModal(), c.result);
+    }
+    ImportFaultHookForTests = nullptr;
+    ExpectWorkerEnded(dialog);
+    EXPECT_EQ(dialog.m_hWnd, nullptr);
+    EXPECT_TRUE(dialog.endNotices.empty());
+    // The quit stays for the host's own loop.
+    MSG quit{};
+    EXPECT_EQ(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE, c.quitLeftForTheHost);
+
+    // The ledger is true to the new file: what committed is marked, nothing after it ran.
+    EXPECT_EQ(source("select table_name, state from export_info order by table_name"),
+              (std::vector<Row>{{"auditing_event", "1"}, {"chat_msg", "1"}}));
+    EXPECT_EQ(target("select table_name from import_record order by table_name"),
+              (std::vector<Row>{{"auditing_event"}, {"chat_msg"}}));
+    EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from chat_msg"), 1);
+    EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from group_msg"), 0);
+    EXPECT_EQ(SourceDb, nullptr);
+    EXPECT_EQ(TargetDb, nullptr);
+  }
+  dialogToEnd = nullptr;
 }
 
 }  // namespace

@@ -4,14 +4,24 @@
 // and the old tables must be as they were. What makes this hold is that a
 // table's rows and its ledger mark are committed in one transaction.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <random>
 #include <string>
 
+#include "Common/Extend/SQLite3Utils/Utf16.h"
+#include "cli/sample_history.h"
+#include "host/host_services.h"
+#include "import/fault_point.h"
+#include "import/registry.h"
+#include "import/session.h"
 #include "tests/proof/history_files.h"
 #include "tests/proof/program_run.h"
+#include "tests/support/fake_host.h"
 #include "tests/support/test_db.h"
 
 namespace {
@@ -73,10 +83,7 @@ class CrashProof : public ::testing::Test {
                               ReadAllTables(killed() + "/message.2.db")),
               "");
     // The old history itself is untouched: only its ledger was written.
-    TableRows before = ReadAllTables(base() + "/message.db");
-    TableRows after = ReadAllTables(killed() + "/message.db");
-    after.erase("export_info");
-    EXPECT_EQ(FirstDifference(before, after), "");
+    EXPECT_EQ(FirstDifference(ReadAllTables(base() + "/message.db"), ReadOldHistory(killed() + "/message.db")), "");
   }
 
   TempDir dir_;
@@ -108,6 +115,76 @@ TEST_F(CrashProof, KilledAtRandomMomentsThenCompletedHoldsExactlyOneRun) {
   for (int i = 0; i < kRandomKills; ++i) {
     const KillPoint point{0, static_cast<int>(moment(random))};
     killOnce(point);
+  }
+  runToTheEnd();
+  expectSameAsReference();
+}
+
+}  // namespace
+
+namespace {
+
+// Where a forked run of the engine is stopped with SIGKILL: exactly at a
+// fault point of one table, not at a moment that a kill from outside would
+// hit only by luck.
+struct ArmedPoint {
+  ImportFaultPoint point;
+  const char16_t* table;
+};
+ArmedPoint armed{};
+
+void KillAtTheArmedPoint(ImportFaultPoint point, const char16_t* table) {
+  if (point == armed.point && table != nullptr && std::u16string(table) == armed.table) raise(SIGKILL);
+}
+
+// Runs the engine on dir in a child process, killed at the point; true when
+// the kill ended it.
+bool RunEngineKilledAt(const std::string& dir, ArmedPoint point) {
+  const pid_t child = fork();
+  if (child == 0) {
+    fake_host::SetUserDir(dir);
+    fake_host::SetCurrentUserId(Utf8ToUtf16(kSampleUserId));
+    EDMA_GetCurrentUser(CurrentUser);
+    armed = point;
+    ImportFaultHookForTests = KillAtTheArmedPoint;
+    RunImport(nullptr);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+TEST_F(CrashProof, KilledBetweenATablesRowsAndItsRecordOrItsMarkThenCompletedHoldsExactlyOneRun) {
+  CopyHistory(base(), killed());
+  const std::string target = killed() + "/message.2.db";
+  const std::string source = killed() + "/message.db";
+  struct Case {
+    ArmedPoint point;
+    const char* table;
+    long long rowsAfter;     // of the table in the new file once killed
+    bool recorded;           // the new file's record holds it
+  };
+  const long long chatRows = CountRows(reference() + "/message.2.db", "chat_msg");
+  const long long mucRows = CountRows(reference() + "/message.2.db", "muc_msg");
+  ASSERT_GT(chatRows, 0);
+  ASSERT_GT(mucRows, 0);
+  const Case cases[] = {
+      // Rows written, not committed: they go with the kill, and so does the record.
+      {{ImportFaultPoint::kRowsWritten, u"chat_msg"}, "chat_msg", 0, false},
+      // Rows and record committed together, ledger not yet marked.
+      {{ImportFaultPoint::kTableCommitted, u"chat_msg"}, "chat_msg", chatRows, true},
+      {{ImportFaultPoint::kRowsWritten, u"muc_msg"}, "muc_msg", 0, false},
+      {{ImportFaultPoint::kTableCommitted, u"muc_msg"}, "muc_msg", mucRows, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.table) + (c.recorded ? " committed" : " written"));
+    ASSERT_TRUE(RunEngineKilledAt(killed(), c.point));
+    EXPECT_EQ(CountRows(target, c.table), c.rowsAfter);
+    HistoryReader record(target);
+    EXPECT_EQ(record.number(std::string("select count(*) from import_record where table_name = '") + c.table + "'"),
+              c.recorded ? 1 : 0);
+    EXPECT_EQ(ReadLedgerStates(source).count(c.table), 0u);  // the ledger never got ahead of the file
   }
   runToTheEnd();
   expectSameAsReference();

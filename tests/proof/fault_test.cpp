@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <future>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,6 +60,15 @@ class FaultProof : public ::testing::Test {
       EXPECT_TRUE(run.exited && run.exitCode == 0) << run.errors;
     }
     return dir;
+  }
+
+  // One more run, with the fault gone, leaves exactly what a clean run leaves.
+  void ExpectCompletedByTheNextRun() {
+    const ProgramResult again = RunProgram(ImportRun(user()));
+    ASSERT_TRUE(again.exited && again.exitCode == 0) << again.output << again.errors;
+    EXPECT_EQ(TablesInState(user(), 1), 42);
+    EXPECT_EQ(FirstDifference(ReadHistoryContent(reference() + "/message.2.db"), ReadHistoryContent(target())), "");
+    EXPECT_EQ(FirstDifference(ReadAllTables(base() + "/message.db"), ReadOldHistory(source())), "");
   }
 
   // One run of the engine itself on user(), as the worker runs it.
@@ -139,6 +149,7 @@ TEST_F(FaultProof, LockedTargetFailsTheTablesItBlocksAndTheOthersArrive) {
     EXPECT_EQ(ledger.at(later), 1) << later;
   EXPECT_EQ(CheckWholeOrAbsent(user(), reference()), "");
   EXPECT_NE(result.output.find("failed"), std::string::npos);
+  ExpectCompletedByTheNextRun();
 }
 
 // Inputs the program must refuse before anything is written.
@@ -147,6 +158,7 @@ struct BrokenInput {
   std::function<void(const std::string& userDir)> breakIt;
   const char* environment;  // "" for none
   const char* message;      // part of what the program says
+  const char* reason;       // what the engine records for each table ("" when it is not run)
 };
 
 void WriteFile(const std::string& path, const std::string& bytes) {
@@ -160,20 +172,20 @@ void Truncate(const std::string& path, double part) {
 
 const BrokenInput kBrokenInputs[] = {
     {"WrongPassphrase", [](const std::string&) {}, "LEDGERLINE_PASSPHRASE=not_the_passphrase_00",
-     "passphrase"},
+     "passphrase", ""},
     {"SourceNotADatabase",
      [](const std::string& dir) { WriteFile(dir + "/message.db", std::string(8192, 'x') + "not sqlite"); }, "",
-     "not a database"},
+     "not a database", ""},
     // SQLite refuses a file shorter than its header says, as a whole.
-    {"SourceTruncated", [](const std::string& dir) { Truncate(dir + "/message.db", 0.6); }, "", "message.db"},
+    {"SourceTruncated", [](const std::string& dir) { Truncate(dir + "/message.db", 0.6); }, "", "message.db", ""},
     {"TargetNotADatabase", [](const std::string& dir) { WriteFile(dir + "/message.2.db", "plain text\n"); }, "",
-     "not a database"},
+     "not a database", "file is encrypted or is not a database"},
     {"TargetIsADirectory",
      [](const std::string& dir) {
        fs::remove(dir + "/message.2.db");
        fs::create_directory(dir + "/message.2.db");
      },
-     "", "message.2.db"},
+     "", "message.2.db", "unable to open database file"},
 };
 
 void PrintTo(const BrokenInput& input, std::ostream* out) { *out << input.name; }
@@ -212,11 +224,14 @@ TEST_P(EngineInputProof, EngineCopiesNothingAndLeavesTheTargetAsItWas) {
   runEngine();
 
   EXPECT_EQ(FileBytes(target()), targetBefore);
-  // The old file stays readable and only its ledger was written.
-  TableRows after = ReadAllTables(source());
-  after.erase("export_info");
-  EXPECT_EQ(FirstDifference(ReadAllTables(base() + "/message.db"), after), "");
-  EXPECT_EQ(TablesInState(user(), 2), 39);
+  // The old file stays readable and only its ledger was written: every
+  // table failed, with the database's own reason.
+  EXPECT_EQ(FirstDifference(ReadAllTables(base() + "/message.db"), ReadOldHistory(source())), "");
+  EXPECT_EQ(TablesInState(user(), 2), 42);
+  HistoryReader ledger(source());
+  EXPECT_EQ(ledger.rows("select distinct reason from export_error"),
+            (std::vector<std::vector<std::string>>{{GetParam().reason}}));
+  EXPECT_EQ(ledger.number("select count(*) from export_error"), 42);
 }
 
 std::string NameOf(const ::testing::TestParamInfo<BrokenInput>& input) { return input.param.name; }
@@ -309,7 +324,11 @@ TEST_F(FaultProof, ReadOnlyTargetFailsEveryCopyAndChangesNothing) {
   ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
   EXPECT_EQ(result.exitCode, 3) << result.errors;
   EXPECT_EQ(FileBytes(target()), targetBefore);
-  EXPECT_EQ(TablesInState(user(), 2), 39);
+  // Every table failed, the three that are only recorded too, each with the database's reason.
+  EXPECT_EQ(TablesInState(user(), 2), 42);
+  EXPECT_EQ(HistoryReader(source()).number("select count(*) from export_error where reason = "
+                                           "'attempt to write a readonly database'"),
+            42);
   EXPECT_EQ(CheckWholeOrAbsent(user(), reference()), "");
 }
 
@@ -346,6 +365,79 @@ TEST_F(FaultProof, FullDiskFailsTheTablesThatDoNotFit) {
   EXPECT_NE(result.output.find("\nfailed: "), std::string::npos) << result.output;
   EXPECT_GE(TablesInState(user(), 2), 1);
   EXPECT_EQ(CheckWholeOrAbsent(user(), reference()), "");
+  // Each failed table names why.
+  HistoryReader ledger(source());
+  EXPECT_EQ(ledger.number("select count(*) from export_info where state = 2"),
+            ledger.number("select count(*) from export_error where reason <> ''"));
+  // With room again, the next run completes the failed tables.
+  ExpectCompletedByTheNextRun();
+}
+
+}  // namespace
+
+namespace {
+
+// Imports of one directory started together: one runs, the others do
+// nothing; with one more run the files hold exactly one clean run.
+TEST_F(FaultProof, ImportsStartedTogetherLeaveExactlyOneRun) {
+  for (int together : {2, 3}) {
+    SCOPED_TRACE(together);
+    fs::remove_all(user());
+    CopyHistory(base(), user());
+    std::vector<std::future<ProgramResult>> runs;
+    for (int i = 0; i < together; ++i)
+      runs.push_back(std::async(std::launch::async, [this] { return RunProgram(ImportRun(user())); }));
+    for (auto& run : runs) {
+      const ProgramResult result = run.get();
+      EXPECT_TRUE(result.exited) << "ended by signal " << result.signal;
+    }
+    EXPECT_EQ(CheckWholeOrAbsent(user(), reference()), "");
+    ExpectCompletedByTheNextRun();
+  }
+}
+
+// The new file deleted and made again empty after a full run: the ledger
+// says everything is done, the file holds nothing; it gets the whole history.
+TEST_F(FaultProof, NewEmptyFileBehindAFullLedgerGetsTheWholeHistory) {
+  const ProgramResult first = RunProgram(ImportRun(user()));
+  ASSERT_TRUE(first.exited && first.exitCode == 0) << first.errors;
+  ASSERT_EQ(TablesInState(user(), 1), 42);
+  fs::remove(target());
+  fs::copy_file(base() + "/message.2.db", target());
+  ExpectCompletedByTheNextRun();
+}
+
+// A ledger that cannot be written (the old file read-only) must never lead
+// to a table copied twice, however often the import is run; once it can be
+// written again, one run completes the import.
+TEST_F(FaultProof, ReadOnlyOldFileNeverCopiesATableTwice) {
+  // A run stopped part of the way, so that the ledger exists and some
+  // tables are still to do.
+  const KillPoint partWay{5, 0};
+  ProgramRun stopped = ImportRun(user());
+  stopped.kill = &partWay;
+  RunProgram(stopped);
+  ASSERT_FALSE(ReadLedgerStates(source()).empty());
+  {
+    Unwritable readOnly(source());
+    if (!readOnly.done()) GTEST_SKIP() << "cannot make a file read-only for root here";
+    for (int run = 0; run < 2; ++run) {
+      const ProgramResult result = RunProgram(ImportRun(user()));
+      EXPECT_TRUE(result.exited) << "ended by signal " << result.signal;
+    }
+    // Nothing doubled: every table holds no rows or the rows of one run.
+    HistoryReader imported(target());
+    HistoryReader clean(reference() + "/message.2.db");
+    for (const char* table : {"auditing_event", "chat_msg", "client_event", "group_msg", "muc_msg", "msg_index"}) {
+      const std::string count = std::string("select count(*) from ") + table;
+      const long long rows = imported.number(count);
+      if (std::string(table) != "msg_index") {
+        EXPECT_TRUE(rows == 0 || rows == clean.number(count)) << table << ": " << rows;
+      }
+      EXPECT_LE(rows, clean.number(count)) << table;
+    }
+  }
+  ExpectCompletedByTheNextRun();
 }
 
 }  // namespace

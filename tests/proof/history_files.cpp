@@ -1,5 +1,6 @@
 #include "tests/proof/history_files.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -69,7 +70,27 @@ TableRows ReadAllTables(const std::string& path) {
     std::vector<std::string>& lines = tables[name[0]];
     for (const auto& row : reader.rows("select * from \"" + name[0] + "\" order by rowid"))
       lines.push_back(MaskedLine(row));
+    // The record's rows arrive in the order the tables committed, which a
+    // retried table changes; what it holds is what counts.
+    if (name[0] == "import_record") std::sort(lines.begin(), lines.end());
   }
+  return tables;
+}
+
+TableRows ReadHistoryContent(const std::string& path) {
+  TableRows tables = ReadAllTables(path);
+  for (auto& [table, lines] : tables) {
+    if (table == "msg_index")
+      for (std::string& line : lines) line.erase(0, line.find('\x1F') + 1);
+    std::sort(lines.begin(), lines.end());
+  }
+  return tables;
+}
+
+TableRows ReadOldHistory(const std::string& sourcePath) {
+  TableRows tables = ReadAllTables(sourcePath);
+  tables.erase("export_info");
+  tables.erase("export_error");
   return tables;
 }
 

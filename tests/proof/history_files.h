@@ -28,8 +28,19 @@ class HistoryReader {
 // printed values. Time texts with milliseconds ("....:SS.mmm") lose their
 // last 4 characters: a run numbers the milliseconds of normalised times from
 // the start of its process, so they differ between two runs of one import.
+// The new file's import_record is read in name order.
 using TableRows = std::map<std::string, std::vector<std::string>>;
 TableRows ReadAllTables(const std::string& path);
+
+// Every table's rows as ReadAllTables reads them, but in sorted order and
+// msg_index without its own id: the content a run leaves, whatever order
+// its tables committed in (a table that failed and was copied by a later
+// run numbers its index rows after the others').
+TableRows ReadHistoryContent(const std::string& path);
+
+// The old file's tables without the module's own (the ledger and the
+// reasons of failed tables): the old history as the client wrote it.
+TableRows ReadOldHistory(const std::string& sourcePath);
 
 // The ledger of message.db: table name to state.
 std::map<std::string, int> ReadLedgerStates(const std::string& sourcePath);

@@ -185,8 +185,8 @@ TEST_F(TableFailures, ZfDocFileWithoutDocumentEventTableCopiesNothing) {
   EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from zf_doc_file"), 0);
 }
 
-// The target connection may have the old file attached: a table missing
-// from the target must not be found there instead.
+// The old file has a table of the same name: a table missing from the
+// target must fail its copy, and the old file stays as it was.
 TEST_F(TableFailures, MissingTargetTableFailsAndLeavesTheOldFileAlone) {
   execTarget("drop table group_user;");
   execSource(
