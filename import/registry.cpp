@@ -74,8 +74,13 @@ bool ImportOne(const ImportTableEntry& entry) {
     ReachFaultPoint(ImportFaultPoint::kTableCommitted, entry.name);
     return MarkTableExported(entry.name, kLedgerCopied) == 1;
   }
-  const DbFailure& failure = LastDbFailure();
+  const DbFailure failure = LastDbFailure();
   const std::u16string reason = failure.message.empty() ? u"the copy was rolled back" : failure.message;
+  // A table that failed on a full disk may leave the new file grown until
+  // its journal is played back: open it afresh, which does that, so that the
+  // ledger on the same disk has room for the failure and its reason.
+  CloseTargetDb();
+  OpenTargetDb();
   return MarkTableExported(entry.name, kLedgerFailed, reason) == 1;
 }
 

@@ -193,14 +193,19 @@ TEST(FullDiskTest, TheFailedTablesAreNamedWithWhyAndTheNextRunCompletesThem) {
   EXPECT_EQ(full.exitCode, 3) << full.output << full.errors;
   EXPECT_NE(full.errors.find("tables are not copied ("), std::string::npos) << full.errors;
   EXPECT_NE(full.errors.find("running the same command again retries them"), std::string::npos) << full.errors;
-  // Each failed table is named with the database's own reason.
-  EXPECT_NE(full.output.find(": database or disk is full\n"), std::string::npos) << full.output;
+  // The tables left are named with the database's own reason: beside a table
+  // whose failure the ledger could record, or as why the ledger could not be
+  // written (the old file shares the full disk), after which nothing more is
+  // copied.
+  EXPECT_TRUE(full.output.find(": database or disk is full\n") != std::string::npos ||
+              full.errors.find("cannot be written: database or disk is full") != std::string::npos)
+      << full.output << full.errors;
   EXPECT_EQ(full.output.find("no reason recorded"), std::string::npos) << full.output;
 
   ASSERT_TRUE(disk.grow(64LL << 20));
   const ProgramResult freed = RunProgram(ImportRun(user));
   EXPECT_EQ(freed.exitCode, 0) << freed.output << freed.errors;
-  EXPECT_EQ(HistoryDifference(CleanRun::reference(), user), "");
+  EXPECT_EQ(HistoryDifference(CleanRun::reference(), user, RowOrder::kAfterRetries), "");
 }
 
 // An import with standard error on a terminal of the given width (a

@@ -399,7 +399,7 @@ TEST_F(ProgramSafetyTest, AFailedTableIsCopiedByTheNextRun) {
   const ProgramResult again = import();
   EXPECT_EQ(again.exitCode, 0) << again.errors;
   EXPECT_NE(again.output.find("\nsms_msg          copied "), std::string::npos) << again.output;
-  EXPECT_EQ(HistoryDifference(clean, user()), "");
+  EXPECT_EQ(HistoryDifference(clean, user(), RowOrder::kAfterRetries), "");
 }
 
 // A new file (deleted, or never filled) behind a ledger that marks every

@@ -86,9 +86,11 @@ Unwritable::~Unwritable() {
   if (how_ == How::kPermissions) chmod(path_.c_str(), permissions_);
 }
 
-std::string HistoryDifference(const std::string& expectedDir, const std::string& actualDir) {
-  const std::string target =
-      FirstDifference(ReadAllTables(expectedDir + "/message.2.db"), ReadAllTables(actualDir + "/message.2.db"));
+std::string HistoryDifference(const std::string& expectedDir, const std::string& actualDir, RowOrder order) {
+  // A table copied again by a later run numbers its index rows after the
+  // others': then the rows count, not their order or the index's own ids.
+  const auto read = order == RowOrder::kSame ? ReadAllTables : ReadHistoryContent;
+  const std::string target = FirstDifference(read(expectedDir + "/message.2.db"), read(actualDir + "/message.2.db"));
   if (!target.empty()) return "message.2.db: " + target;
   // The ledger's row ids follow the order of its writes; its states must agree.
   TableRows expectedSource = ReadAllTables(expectedDir + "/message.db");

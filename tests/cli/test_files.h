@@ -48,4 +48,10 @@ class Unwritable {
 // The first difference between two user directories' history, "" when they
 // hold the same: every table of message.2.db value by value, every table of
 // message.db but the ledger, and the ledger's states.
-std::string HistoryDifference(const std::string& expectedDir, const std::string& actualDir);
+// How the rows of a run that retried tables may differ from a clean run's.
+enum class RowOrder {
+  kSame,         // every table row by row, ids included
+  kAfterRetries  // the same rows in any order; msg_index without its own ids
+};
+std::string HistoryDifference(const std::string& expectedDir, const std::string& actualDir,
+                              RowOrder order = RowOrder::kSame);
