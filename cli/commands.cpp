@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "cli/file_path.h"
 #include "cli/host_standin.h"
 #include "cli/import_report.h"
 #include "cli/keyed_database.h"
@@ -36,7 +37,7 @@ std::string InDirectory(const std::string& directory, const char* file) { return
 
 bool IsFile(const std::string& path) {
   std::error_code error;
-  return fs::is_regular_file(path, error);
+  return fs::is_regular_file(FilePath(path), error);
 }
 
 // A whole number in [1, limit]; false when the text is something else.
@@ -48,7 +49,7 @@ bool ParseCount(const std::string& text, long long limit, long long& value) {
 
 int RunImport(const std::string& directory, const std::string& userId) {
   std::error_code error;
-  if (!fs::is_directory(directory, error)) return Fail(kExitUsage, "no such directory: " + directory);
+  if (!fs::is_directory(FilePath(directory), error)) return Fail(kExitUsage, "no such directory: " + directory);
   const std::string source = InDirectory(directory, kSourceFile);
   const std::string target = InDirectory(directory, kTargetFile);
   if (!IsFile(source)) return Fail(kExitUsage, source + " does not exist: nothing to import");
@@ -87,16 +88,16 @@ int RunImport(const std::string& directory, const std::string& userId) {
 bool PrepareDemoDirectory(const std::string& directory, std::string& error) {
   std::error_code ignored;
   const bool holdsHistory = IsFile(InDirectory(directory, kSourceFile)) || IsFile(InDirectory(directory, kTargetFile));
-  if (holdsHistory && !fs::exists(InDirectory(directory, kDemoMark), ignored)) {
+  if (holdsHistory && !fs::exists(FilePath(InDirectory(directory, kDemoMark)), ignored)) {
     error = directory + " holds history files that the demo did not make; choose another --dir";
     return false;
   }
   for (const char* file : {kSourceFile, kTargetFile}) {
     for (const char* suffix : {"", "-journal", "-wal", "-shm"})
-      fs::remove(InDirectory(directory, file) + suffix, ignored);
+      fs::remove(FilePath(InDirectory(directory, file) + suffix), ignored);
   }
-  fs::create_directories(directory, ignored);
-  std::ofstream mark(InDirectory(directory, kDemoMark));
+  fs::create_directories(FilePath(directory), ignored);
+  std::ofstream mark(FilePath(InDirectory(directory, kDemoMark)));
   mark << "made by ledgerline demo; the demo may delete the history files here\n";
   if (!mark) {
     error = "cannot write in " + directory;
@@ -114,7 +115,7 @@ bool CreateTargetDatabase(const std::string& path, std::string& error) {
     return true;
   } catch (const DatabaseError& e) {
     std::error_code ignored;
-    fs::remove(path, ignored);
+    fs::remove(FilePath(path), ignored);
     error = std::string("cannot create ") + path + ": " + e.what();
     return false;
   }

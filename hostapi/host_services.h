@@ -1,6 +1,8 @@
-// The services the module takes from the host process. The host provides
-// these functions; the module is linked without them and finds them when
-// the host loads it, as a plug-in finds its host's exports.
+// The services the module takes from the host process: the module's view of
+// its host, shared by import/ and host/. The host provides these functions.
+// On Linux the module is linked without them and finds them when the host
+// loads it, as a plug-in finds its host's exports; on Windows they are the
+// import list of the host's DLL (llhost.dll).
 #pragma once
 
 #include <string>
@@ -9,8 +11,10 @@
 
 // The services stay visible across modules: the host defines them and the
 // module, built with hidden symbols, takes them from the host.
-#if defined(_WIN32)
-#define LL_HOST_API
+#if defined(_WIN32) && defined(LEDGERLINE_HOST_LIBRARY)
+#define LL_HOST_API __declspec(dllexport)
+#elif defined(_WIN32)
+#define LL_HOST_API __declspec(dllimport)
 #else
 #define LL_HOST_API __attribute__((visibility("default")))
 #endif

@@ -45,7 +45,7 @@ CWinApp* AfxGetApp() { return AfxGetModuleState()->m_pCurrentWinApp; }
 
 IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 
-CWinApp::CWinApp(LPCWSTR appName) : m_pszAppName(appName) { StaticState().m_pCurrentWinApp = this; }
+CWinApp::CWinApp(const char16_t* appName) : m_pszAppName(appName) { StaticState().m_pCurrentWinApp = this; }
 
 CWinApp::~CWinApp() {
   if (StaticState().m_pCurrentWinApp == this) StaticState().m_pCurrentWinApp = nullptr;
@@ -65,7 +65,7 @@ AfxModuleLifetime::~AfxModuleLifetime() {
   m_app.ExitInstance();
 }
 
-int AfxMessageBox(LPCWSTR text, UINT type, UINT) {
+int AfxMessageBox(const char16_t* text, UINT type, UINT) {
   const CWinApp* app = AfxGetApp();
   const std::string caption = app != nullptr && app->m_pszAppName != nullptr ? Utf8Of(app->m_pszAppName) : "";
   return MessageBoxA(nullptr, Utf8Of(text != nullptr ? text : u"").c_str(), caption.c_str(), type);

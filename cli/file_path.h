@@ -1,0 +1,8 @@
+// The program keeps paths as UTF-8 text; the file system gets them as paths
+// read as UTF-8 (on Windows a narrow path would be read in the ANSI code page).
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+inline std::filesystem::path FilePath(const std::string& utf8) { return std::filesystem::u8path(utf8); }

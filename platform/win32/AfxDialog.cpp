@@ -1,0 +1,136 @@
+// Modal dialogs on Windows: the system makes the dialog from the template in
+// the resource module; the object takes over its messages while the system
+// sends WM_INITDIALOG, and runs the modal loop itself so that every queued
+// message passes PreTranslateMessage first, as MFC's loop does.
+#include "platform/AfxWin.h"
+#include "platform/CommCtrl.h"
+#include "platform/win32/ProgressLabel.h"
+
+IMPLEMENT_DYNAMIC(CDialog, CWnd)
+
+BEGIN_MESSAGE_MAP(CDialog, CWnd)
+ON_MESSAGE(WM_INITDIALOG, &CDialog::HandleInitDialog)
+END_MESSAGE_MAP()
+
+namespace {
+
+// The dialog procedure the system calls. It only attaches the object on
+// WM_INITDIALOG; from then on every message reaches the object first
+// (AfxWndProc), which leaves the rest to the system's dialog procedure.
+INT_PTR CALLBACK AttachingDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_INITDIALOG) return FALSE;
+  auto* dialog = reinterpret_cast<CDialog*>(lParam);
+  dialog->SubclassWindow(window);
+  // The table in progress is the bar's window text; the bar shows it.
+  ShowProgressLabels(window);
+  return AfxWndProc(window, WM_INITDIALOG, wParam, lParam);
+}
+
+}  // namespace
+
+void DDX_Control(CDataExchange* exchange, int id, CWnd& control) {
+  if (exchange == nullptr || control.m_hWnd != nullptr) return;
+  HWND item = ::GetDlgItem(exchange->m_pDlgWnd->m_hWnd, id);
+  if (item != nullptr) control.SubclassWindow(item);
+}
+
+CDialog::CDialog(UINT templateId, CWnd* parent) : m_nIDHelp(templateId), m_pParentWnd(parent) {}
+
+INT_PTR CDialog::DoModal() {
+  HINSTANCE resources = AfxGetResourceHandle();
+  HRSRC found = ::FindResourceW(resources, MAKEINTRESOURCEW(m_nIDHelp), RT_DIALOG);
+  HGLOBAL loaded = found != nullptr ? ::LoadResource(resources, found) : nullptr;
+  const auto* dialogTemplate = static_cast<const DLGTEMPLATE*>(loaded != nullptr ? ::LockResource(loaded) : nullptr);
+  if (dialogTemplate == nullptr) return -1;
+
+  INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_PROGRESS_CLASS};
+  ::InitCommonControlsEx(&controls);
+
+  HWND parent = m_pParentWnd != nullptr ? m_pParentWnd->m_hWnd : nullptr;
+  m_nModalResult = -1;
+  m_continueModal = true;
+  HWND dialog = ::CreateDialogIndirectParamW(resources, dialogTemplate, parent, &AttachingDialogProc,
+                                             reinterpret_cast<LPARAM>(this));
+  if (dialog == nullptr) {
+    m_continueModal = false;
+    return -1;
+  }
+  const bool parentWasEnabled = parent != nullptr && ::EnableWindow(parent, FALSE) == 0;
+  if (m_continueModal) {
+    ::ShowWindow(dialog, SW_SHOWNORMAL);
+    RunModalLoop();
+  }
+  if (parentWasEnabled) ::EnableWindow(parent, TRUE);
+  DestroyWindow();
+  return m_nModalResult;
+}
+
+void CDialog::RunModalLoop() {
+  MSG message{};
+  while (m_continueModal) {
+    if (!::GetMessageW(&message, nullptr, 0, 0)) {
+      // Leave WM_QUIT for the loop outside this one.
+      ::PostQuitMessage(static_cast<int>(message.wParam));
+      break;
+    }
+    if (!PreTranslateTree(&message)) {
+      ::TranslateMessage(&message);
+      ::DispatchMessageW(&message);
+    }
+  }
+}
+
+// Offers the message to the objects of its window and of the windows above
+// it, up to this dialog.
+BOOL CDialog::PreTranslateTree(MSG* message) {
+  for (HWND window = message->hwnd; window != nullptr; window = ::GetParent(window)) {
+    CWnd* object = FromHandlePermanent(window);
+    if (object != nullptr && object->PreTranslateMessage(message)) return TRUE;
+    if (window == m_hWnd) break;
+  }
+  return FALSE;
+}
+
+BOOL CDialog::OnInitDialog() {
+  UpdateData(FALSE);
+  return TRUE;
+}
+
+LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM) { return OnInitDialog(); }
+
+void CDialog::OnOK() {
+  if (!UpdateData(TRUE)) return;
+  EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+void CDialog::EndDialog(int result) {
+  m_nModalResult = result;
+  m_continueModal = false;
+  // Wakes the loop also when this ran inside a message sent from another thread.
+  PostMessage(WM_NULL);
+}
+
+BOOL CDialog::UpdateData(BOOL saveAndValidate) {
+  CDataExchange exchange(this, saveAndValidate);
+  DoDataExchange(&exchange);
+  return TRUE;
+}
+
+void CDialog::DoDataExchange(CDataExchange*) {}
+
+BOOL CDialog::PreTranslateMessage(MSG* message) { return ::IsDialogMessageW(m_hWnd, message); }
+
+BOOL CDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
+  switch (LOWORD(wParam)) {
+    case IDOK:
+      OnOK();
+      return TRUE;
+    case IDCANCEL:
+      OnCancel();
+      return TRUE;
+    default:
+      return CWnd::OnCommand(wParam, lParam);
+  }
+}
