@@ -5,23 +5,28 @@
 #   - builds GoogleTest from Debian's sources (/usr/src/googletest) with the
 #     cross compiler (targets GTest::gtest and GTest::gtest_main);
 #   - makes the wrapper that CTest runs Windows programs through
-#     (LEDGERLINE_WINE_RUN, also set as CMAKE_CROSSCOMPILING_EMULATOR): wine in
+#     (LEDGERLINE_WINE_RUN, the emulator of every ledgerline_windows_test, and
+#     CMAKE_CROSSCOMPILING_EMULATOR below the including folder): wine in
 #     the build's own prefix (build/wineprefix), quiet, without prompts, on the
 #     session's Xvfb display;
 #   - adds the session fixture "windows_session": one Xvfb and one prepared
 #     prefix for the whole CTest run, ended after the last test;
-#   - defines ledgerline_windows_test() and ledgerline_windows_session().
+#   - defines ledgerline_windows_test() and ledgerline_windows_session();
+#   - names pe-check.sh (LEDGERLINE_PE_CHECK), which checks a program's or
+#     DLL's exports and the DLLs it needs with objdump -p.
 include_guard(GLOBAL)
 enable_testing()
 
 set(LEDGERLINE_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources to cross-build")
 set(LEDGERLINE_WINDOWS_TEST_TIMEOUT 300 CACHE STRING "Timeout of one Windows test, seconds")
 
-set(LEDGERLINE_WINE_STATE ${CMAKE_BINARY_DIR}/windows-session)
-set(LEDGERLINE_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
-set(LEDGERLINE_WINE_SESSION ${CMAKE_CURRENT_LIST_DIR}/session.sh)
-set(LEDGERLINE_PE_CHECK ${CMAKE_CURRENT_LIST_DIR}/pe-check.sh)
-set(LEDGERLINE_WINE_RUN ${CMAKE_BINARY_DIR}/windows-harness/wine-run)
+# Global, so that folders beside this one's (when it is added with
+# add_subdirectory) see them too.
+set(LEDGERLINE_WINE_STATE ${CMAKE_BINARY_DIR}/windows-session CACHE INTERNAL "")
+set(LEDGERLINE_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE INTERNAL "")
+set(LEDGERLINE_WINE_SESSION ${CMAKE_CURRENT_LIST_DIR}/session.sh CACHE INTERNAL "")
+set(LEDGERLINE_PE_CHECK ${CMAKE_CURRENT_LIST_DIR}/pe-check.sh CACHE INTERNAL "")
+set(LEDGERLINE_WINE_RUN ${CMAKE_BINARY_DIR}/windows-harness/wine-run CACHE INTERNAL "")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.sh.in ${LEDGERLINE_WINE_RUN}
   @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
   WORLD_READ WORLD_EXECUTE)
@@ -72,7 +77,7 @@ function(ledgerline_windows_test name)
   set(dlls $<TARGET_RUNTIME_DLLS:${name}>)
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E
-      $<IF:$<BOOL:${dlls}>,copy_if_different;${dlls};$<TARGET_FILE_DIR:${name}>,true>
+      "$<IF:$<BOOL:${dlls}>,copy_if_different;${dlls};$<TARGET_FILE_DIR:${name}>,true>"
     COMMAND_EXPAND_LISTS)
   add_test(NAME ${name} COMMAND ${name} ${T_ARGS})
   ledgerline_windows_session(${name})

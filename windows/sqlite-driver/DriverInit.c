@@ -4,6 +4,8 @@
  * derives keys with PBKDF2-HMAC-SHA1 in 64,000 iterations and checks pages
  * with HMAC-SHA1. SQLCipher 4 names these defaults "compatibility 3"; they
  * apply to every connection keyed afterwards with only sqlite3_key. */
+#include <stddef.h>
+
 #include "sqlite3.h"
 
 int sqlcipher_extra_init(const char* arg);
