@@ -25,7 +25,7 @@ windows_name="windows user Ünïcödé 目录"
 windows_dir=$work/$windows_name
 
 # The Linux build makes the history and imports it.
-"$linux" demo --dir "$linux_dir" --messages 3000 --seed 11 >"$work/linux.txt"
+"$linux" demo --dir "$linux_dir" --messages 3000 --seed 11 >"$work/linux.txt" 2>"$work/linux-progress.txt"
 
 # The same old file with its ledger emptied, so that nothing counts as done.
 mkdir -p "$windows_dir"
@@ -65,8 +65,9 @@ SELECT * FROM \"$table\" ORDER BY rowid;"
   compared=$((compared + rows))
 done
 
-# The summaries: the table lines and the count line (the timing line aside).
-summary() { sed -n '/^table  *state/,/^42 tables:/p' "$1"; }
+# The summaries: the table lines and the count line (the timing line aside;
+# a Windows program ends its lines with CR LF).
+summary() { tr -d '\r' <"$1" | sed -n '/^table  *state/,/^42 tables:/p'; }
 if ! diff <(summary "$work/linux.txt") <(summary "$work/windows.txt"); then
   echo "FAIL: the summaries differ"
   failed=1
