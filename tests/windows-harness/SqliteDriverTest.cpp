@@ -12,6 +12,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -222,6 +223,31 @@ TEST(SqliteDriver, OpensAKeyedFileUnderANonAsciiPath) {
   Connection reopened(file);
   ASSERT_EQ(reopened.key(), SQLITE_OK);
   EXPECT_EQ(reopened.oneText16("SELECT v FROM t"), u"über");
+}
+
+// The provider is shared by every connection of the process: two threads,
+// each with its own keyed file, write and read at the same time.
+TEST(SqliteDriver, TwoThreadsEncryptAtOnce) {
+  std::string answers[2];
+  auto work = [&answers](int index) {
+    const fs::path file = Exchange() / ("thread-" + std::to_string(index) + ".db");
+    fs::remove(file);
+    Connection db(file);
+    if (db.key() != SQLITE_OK) return;
+    db.exec(
+        "CREATE TABLE t(v TEXT);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
+        "  INSERT INTO t SELECT printf('%0200d', i) FROM n;");
+    Connection reopened(file);
+    reopened.key();
+    answers[index] = reopened.one("SELECT count(*) || ' ' || sum(CAST(v AS INTEGER)) FROM t");
+  };
+  std::thread first(work, 0);
+  std::thread second(work, 1);
+  first.join();
+  second.join();
+  EXPECT_EQ(answers[0], "2000 2001000");
+  EXPECT_EQ(answers[1], "2000 2001000");
 }
 
 }  // namespace
