@@ -52,6 +52,10 @@ make_prefix() {
   if [ ! -f "$prefix/system.reg" ]; then
     rm -rf "$prefix"
     wineboot -i </dev/null >"$state/wineboot.log" 2>&1
+    # A crashing program prints its backtrace and ends instead of waiting
+    # for someone to close wine's crash dialog.
+    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+      </dev/null >>"$state/wineboot.log" 2>&1
     wineserver -w
   fi
   flock -u 9
