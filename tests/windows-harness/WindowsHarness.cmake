@@ -1,7 +1,7 @@
 # Windows test programs, cross-built and run by CTest under wine.
 #
-# Include this file from the top level of a cross build (before the folders
-# that add Windows tests). It
+# Included by this folder's CMakeLists.txt (add_subdirectory it before the
+# folders that add Windows tests) or directly from the top level. It
 #   - builds GoogleTest from Debian's sources (/usr/src/googletest) with the
 #     cross compiler (targets GTest::gtest and GTest::gtest_main);
 #   - makes the wrapper that CTest runs Windows programs through
