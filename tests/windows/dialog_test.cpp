@@ -75,6 +75,17 @@ std::string Utf8Of(const std::wstring& wide) {
   return text;
 }
 
+// The dialog of this process (another program's import may show one too).
+HWND OwnDialog() {
+  for (HWND window = FindWindowW(nullptr, kCaption); window != nullptr;
+       window = FindWindowExW(nullptr, window, nullptr, kCaption)) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == GetCurrentProcessId()) return window;
+  }
+  return nullptr;
+}
+
 class DialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -144,7 +155,7 @@ TEST_F(DialogTest, RefusesEscapeEnterAndCloseWhileTheWorkerRunsThenClosesItselfA
   LRESULT range = 0;
   std::thread watcher([&] {
     for (int tries = 0; dialog == nullptr && tries < 12000; ++tries) {
-      dialog = FindWindowW(nullptr, kCaption);
+      dialog = OwnDialog();
       if (dialog == nullptr) Sleep(10);
     }
     if (dialog == nullptr) return;
