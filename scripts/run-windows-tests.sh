@@ -37,5 +37,5 @@ rm -rf "$prefix"
 
 status=0
 (cd "$build" && ctest --output-on-failure -j2) || status=$?
-echo "Windows tests: $((SECONDS - built)) s (all of the Windows part: $((SECONDS - start)) s)"
+echo "Windows tests: $((SECONDS - built)) s (build and tests: $((SECONDS - start)) s)"
 exit $status

@@ -26,6 +26,10 @@ failed=0
 # Exported names: the rows under "[Ordinal/Name Pointer] Table".
 exported=$(echo "$dump" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' |
            sed -n 's/^\s*\[\s*[0-9]*\]\s*\(\S*\)\s*$/\1/p' | sort)
+if [ $only_listed -eq 1 ] && [ -z "$exported" ]; then
+  echo "FAIL: no exported names read from $file"
+  failed=1
+fi
 for name in "${exports[@]}"; do
   if ! grep -qx -- "$name" <<<"$exported"; then
     echo "FAIL: $file does not export $name"
@@ -35,7 +39,7 @@ done
 if [ $only_listed -eq 1 ]; then
   while read -r name; do
     [ -z "$name" ] && continue
-    if ! printf '%s\n' "${exports[@]}" | grep -qx -- "$name"; then
+    if ! grep -qx -- "$name" <<<"$(printf '%s\n' "${exports[@]}")"; then
       echo "FAIL: $file also exports $name"
       failed=1
     fi
@@ -43,11 +47,16 @@ if [ $only_listed -eq 1 ]; then
 fi
 
 # Imported DLLs: every "DLL Name:" line; the system's API sets are allowed.
+# Every Windows program imports something: none found means a misread dump.
+if ! grep -q '^\s*DLL Name: ' <<<"$dump"; then
+  echo "FAIL: no imported DLLs read from $file"
+  failed=1
+fi
 while read -r dll; do
   [ -z "$dll" ] && continue
   lower=$(echo "$dll" | tr '[:upper:]' '[:lower:]')
   case $lower in api-ms-win-*) continue ;; esac
-  if ! printf '%s\n' "${allowed[@]}" | grep -qx -- "$lower"; then
+  if ! grep -qx -- "$lower" <<<"$(printf '%s\n' "${allowed[@]}")"; then
     echo "FAIL: $file needs $dll, which is neither a system DLL nor allowed"
     failed=1
   fi
