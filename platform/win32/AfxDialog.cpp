@@ -41,7 +41,10 @@ INT_PTR CDialog::DoModal() {
   HRSRC found = ::FindResourceW(resources, MAKEINTRESOURCEW(m_nIDHelp), RT_DIALOG);
   HGLOBAL loaded = found != nullptr ? ::LoadResource(resources, found) : nullptr;
   const auto* dialogTemplate = static_cast<const DLGTEMPLATE*>(loaded != nullptr ? ::LockResource(loaded) : nullptr);
-  if (dialogTemplate == nullptr) return -1;
+  if (dialogTemplate == nullptr) {
+    ::OutputDebugStringA("CDialog::DoModal: the resource module has no such dialog template\n");
+    return -1;
+  }
 
   INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_PROGRESS_CLASS};
   ::InitCommonControlsEx(&controls);
@@ -52,6 +55,9 @@ INT_PTR CDialog::DoModal() {
   HWND dialog = ::CreateDialogIndirectParamW(resources, dialogTemplate, parent, &AttachingDialogProc,
                                              reinterpret_cast<LPARAM>(this));
   if (dialog == nullptr) {
+    char reason[96];
+    wsprintfA(reason, "CDialog::DoModal: the dialog cannot be made (error %lu)\n", ::GetLastError());
+    ::OutputDebugStringA(reason);
     m_continueModal = false;
     return -1;
   }

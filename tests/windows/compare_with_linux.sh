@@ -34,6 +34,8 @@ keyed() { printf "PRAGMA key = '%s';\n%s\n" "$LEDGERLINE_PASSPHRASE" "$2" | sqlc
 keyed "$windows_dir/message.db" "DELETE FROM export_info;" >/dev/null
 
 # The Windows program makes message.2.db from its bundled schema and imports.
+# The module's diagnostic lines (OutputDebugString) go to the log as well.
+export WINEDEBUG=${WINEDEBUG:--all,+debugstr}
 status=0
 (cd "$work" && "$wine_run" "$windows" import --user-dir "$windows_name" --user u1000) >"$work/windows.txt" 2>&1 || status=$?
 if [ $status -ne 0 ]; then
@@ -76,5 +78,10 @@ if [ "$compared" -lt 3000 ]; then
   echo "FAIL: only $compared rows compared"
   failed=1
 fi
-[ $failed -eq 0 ] && echo "ok: the Windows import equals the Linux import ($compared rows)"
+if [ $failed -eq 0 ]; then
+  echo "ok: the Windows import equals the Linux import ($compared rows)"
+else
+  echo "The Windows program's output:"
+  tr -d '\r' <"$work/windows.txt"
+fi
 exit $failed
