@@ -21,8 +21,12 @@ wine_environment() {
   if [ -f "$state/display" ]; then export DISPLAY; DISPLAY=$(cat "$state/display"); fi
 }
 
+# Alive, and not a zombie that nobody reaped (kill -0 would still succeed).
 xvfb_running() {
-  [ -f "$state/xvfb.pid" ] && [ -f "$state/display" ] && kill -0 "$(cat "$state/xvfb.pid")" 2>/dev/null
+  [ -f "$state/xvfb.pid" ] && [ -f "$state/display" ] || return 1
+  local status
+  status=$(ps -o stat= -p "$(cat "$state/xvfb.pid")" 2>/dev/null) || return 1
+  [[ $status != Z* ]]
 }
 
 start_xvfb() {
@@ -63,7 +67,14 @@ make_prefix() {
 
 case $command in
   start)
+    had_display=0
+    xvfb_running && had_display=1
     start_xvfb
+    if [ $had_display -eq 0 ]; then
+      # A wineserver left from an earlier session would keep its services on
+      # that session's (gone) display: end it, so this one starts afresh.
+      (wine_environment && wineserver -k 2>/dev/null) || true
+    fi
     make_prefix
     # A lasting wineserver spares every test the start of a new one.
     wine_environment
