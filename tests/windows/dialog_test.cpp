@@ -92,9 +92,9 @@ class DialogTest : public ::testing::Test {
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
     // Spaces and characters beyond ASCII on the way to both files.
-    directory_ = std::wstring(temp) + L"ledgerline dialog \u00dcn\u00efc\u00f6d\u00e9 \u5bf9\u8bdd";
-    CreateDirectoryW(directory_.c_str(), nullptr);
-    for (const wchar_t* file : {L"\\message.db", L"\\message.2.db"}) DeleteFileW((directory_ + file).c_str());
+    directory_ = std::wstring(temp) + L"ledgerline dialog \u00dcn\u00efc\u00f6d\u00e9 \u5bf9\u8bdd " +
+                 std::to_wstring(GetCurrentProcessId());
+    ASSERT_TRUE(CreateDirectoryW(directory_.c_str(), nullptr)) << "a fresh user directory";
     const std::string utf8 = Utf8Of(directory_);
     GenerateSampleHistory(utf8 + "/message.db", 3000, 5);
     KeyedDatabase target(utf8 + "/message.2.db", ImportPassphrase(), true);
@@ -121,6 +121,8 @@ class DialogTest : public ::testing::Test {
   void TearDown() override {
     if (probe_ != nullptr) DestroyWindow(probe_);
     if (flushed != nullptr) CloseHandle(flushed);
+    for (const wchar_t* file : {L"\\message.db", L"\\message.2.db"}) DeleteFileW((directory_ + file).c_str());
+    RemoveDirectoryW(directory_.c_str());
   }
 
   // Waits until the dialog's thread has handled everything posted so far.
