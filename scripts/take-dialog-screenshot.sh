@@ -43,7 +43,15 @@ for _ in $(seq 1 600); do
 done
 desktop=$(xwininfo -root -tree 2>/dev/null | awk '/"Ledgerline - Wine desktop"/ { print $1; exit }')
 [ -n "$desktop" ] || { echo "the dialog did not appear" >&2; cat "$work/out.txt" >&2; exit 1; }
-# Let a few tables go by, so that the bar shows progress.
-sleep 5
-import -window "$desktop" "$out"
+# A picture every second while the import runs; the one from the middle of
+# the run is kept.
+shots=0
+while kill -0 "$program" 2>/dev/null && [ $shots -lt 600 ]; do
+  if xwininfo -root -tree 2>/dev/null | grep -q '"Importing message history"'; then
+    import -window "$desktop" "$work/shot-$(printf %03d $shots).png" 2>/dev/null && shots=$((shots + 1))
+  fi
+  sleep 1
+done
+[ $shots -gt 0 ] || { echo "no picture was taken" >&2; exit 1; }
+cp "$work/shot-$(printf %03d $(( (shots - 1) / 2 ))).png" "$out"
 echo "wrote $out ($(identify -format '%wx%h' "$out"))"
