@@ -1,8 +1,5 @@
 #include "cli/commands.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -11,6 +8,7 @@
 #include <fstream>
 
 #include "Common/Extend/SQLite3Utils/Utf16.h"
+#include "cli/file_path.h"
 #include "cli/host_standin.h"
 #include "cli/import_report.h"
 #include "cli/keyed_database.h"
@@ -72,7 +70,7 @@ std::string InDirectory(const std::string& directory, const char* file) { return
 
 bool IsFile(const std::string& path) {
   std::error_code error;
-  return fs::is_regular_file(path, error);
+  return fs::is_regular_file(FilePath(path), error);
 }
 
 // A whole number in [1, limit]; false when the text is something else.
@@ -141,7 +139,7 @@ int CheckSource(const std::string& sourcePath, const std::string& userId, bool f
 
 void RemoveCreatedFile(const std::string& path) {
   std::error_code ignored;
-  for (const char* suffix : {"", "-journal"}) fs::remove(path + suffix, ignored);
+  for (const char* suffix : {"", "-journal"}) fs::remove(FilePath(path + suffix), ignored);
 }
 
 // Why tables were left without a mark, when the ledger is the reason.
@@ -179,7 +177,7 @@ int RunImport(const std::string& directory, const std::string& userId, bool forc
   const std::string refused = RefusedArguments(directory, userId);
   if (!refused.empty()) return Fail(kExitUsage, refused);
   std::error_code error;
-  if (!fs::is_directory(directory, error)) return Fail(kExitUsage, "no such directory: " + directory);
+  if (!fs::is_directory(FilePath(directory), error)) return Fail(kExitUsage, "no such directory: " + directory);
   const std::string source = InDirectory(directory, kSourceFile);
   const std::string target = InDirectory(directory, kTargetFile);
   if (!IsFile(source)) return Fail(kExitUsage, source + " does not exist: nothing to import");
@@ -224,7 +222,7 @@ int RunImport(const std::string& directory, const std::string& userId, bool forc
   std::fflush(stdout);
 
   InstallInterruptHandler();
-  SetInterruptNotice(isatty(STDERR_FILENO) != 0 ? kInterruptedOnTerminal : kInterrupted);
+  SetInterruptNotice(StandardErrorIsTerminal() ? kInterruptedOnTerminal : kInterrupted);
   const auto start = std::chrono::steady_clock::now();
   module.importMessage();
   const double seconds = SecondsSince(start);
@@ -241,16 +239,16 @@ int RunImport(const std::string& directory, const std::string& userId, bool forc
 bool PrepareDemoDirectory(const std::string& directory, std::string& error) {
   std::error_code ignored;
   const bool holdsHistory = IsFile(InDirectory(directory, kSourceFile)) || IsFile(InDirectory(directory, kTargetFile));
-  if (holdsHistory && !fs::exists(InDirectory(directory, kDemoMark), ignored)) {
+  if (holdsHistory && !fs::exists(FilePath(InDirectory(directory, kDemoMark)), ignored)) {
     error = directory + " holds history files that the demo did not make; choose another --dir";
     return false;
   }
   for (const char* file : {kSourceFile, kTargetFile}) {
     for (const char* suffix : {"", "-journal", "-wal", "-shm"})
-      fs::remove(InDirectory(directory, file) + suffix, ignored);
+      fs::remove(FilePath(InDirectory(directory, file) + suffix), ignored);
   }
-  fs::create_directories(directory, ignored);
-  std::ofstream mark(InDirectory(directory, kDemoMark));
+  fs::create_directories(FilePath(directory), ignored);
+  std::ofstream mark(FilePath(InDirectory(directory, kDemoMark)));
   mark << "made by ledgerline demo; the demo may delete the history files here\n";
   if (!mark) {
     error = "cannot write in " + directory;
@@ -265,13 +263,16 @@ bool CreateTargetDatabase(const std::string& path, bool& created, std::string& e
   created = false;
   // Made exclusively: a file that another program creates meanwhile is its
   // own, and this run must never remove it.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    if (errno == EEXIST) return true;
-    error = "cannot create " + path + ": " + std::strerror(errno);
-    return false;
+  std::string reason;
+  switch (CreateNewFile(path, reason)) {
+    case NewFile::kExisted:
+      return true;
+    case NewFile::kFailed:
+      error = "cannot create " + path + ": " + reason;
+      return false;
+    case NewFile::kCreated:
+      break;
   }
-  ::close(fd);
   created = true;
   try {
     KeyedDatabase target(path, ImportPassphrase(), OpenMode::kReadWrite);

@@ -33,7 +33,7 @@ std::string CountText(const std::optional<long long>& count) {
   return count.has_value() ? std::to_string(*count) : "-";
 }
 
-std::string Line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Line(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
 
 std::string Line(const char* format, ...) {
   char text[512];

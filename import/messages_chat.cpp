@@ -2,7 +2,7 @@
 // ones, and sender and recipient are rebuilt around the signed-in user.
 #include <string>
 
-#include "host/host_services.h"
+#include "hostapi/host_services.h"
 #include "import/handlers.h"
 #include "import/messages_copy.h"
 #include "import/session.h"

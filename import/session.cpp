@@ -10,7 +10,7 @@
 #include "Common/Extend/SQLite3Utils/CSQLite3DB.h"
 #include "Common/Extend/SQLite3Utils/IDBException.h"
 #include "Common/Extend/SQLite3Utils/Utf16.h"
-#include "host/host_services.h"
+#include "hostapi/host_services.h"
 #include "import/bound_query.h"
 #include "import/db_failure.h"
 #include "import/registry.h"

@@ -1,21 +1,12 @@
 // The module state, the application object and the module's start and end.
-#include <dlfcn.h>
-
+#include "platform/AfxSystem.h"
 #include "platform/AfxWin.h"
-#include "platform/ProgressLine.h"
 
 namespace {
 
-// The load address of the module holding this code: its instance handle.
-HINSTANCE ThisModuleBase() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&ThisModuleBase), &info) == 0) return nullptr;
-  return info.dli_fbase;
-}
-
 AFX_MODULE_STATE& StaticState() {
   static AFX_MODULE_STATE state = [] {
-    HINSTANCE instance = ThisModuleBase();
+    HINSTANCE instance = AfxModuleImage();
     return AFX_MODULE_STATE{nullptr, instance, instance};
   }();
   return state;
@@ -45,7 +36,7 @@ CWinApp* AfxGetApp() { return AfxGetModuleState()->m_pCurrentWinApp; }
 
 IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 
-CWinApp::CWinApp(LPCWSTR appName) : m_pszAppName(appName) { StaticState().m_pCurrentWinApp = this; }
+CWinApp::CWinApp(const char16_t* appName) : m_pszAppName(appName) { StaticState().m_pCurrentWinApp = this; }
 
 CWinApp::~CWinApp() {
   if (StaticState().m_pCurrentWinApp == this) StaticState().m_pCurrentWinApp = nullptr;
@@ -63,10 +54,4 @@ AfxModuleLifetime::AfxModuleLifetime(CWinApp& app) : m_app(app) {
 AfxModuleLifetime::~AfxModuleLifetime() {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
   m_app.ExitInstance();
-}
-
-int AfxMessageBox(LPCWSTR text, UINT type, UINT) {
-  const CWinApp* app = AfxGetApp();
-  const std::string caption = app != nullptr && app->m_pszAppName != nullptr ? Utf8Of(app->m_pszAppName) : "";
-  return MessageBoxA(nullptr, Utf8Of(text != nullptr ? text : u"").c_str(), caption.c_str(), type);
 }

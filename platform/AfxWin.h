@@ -184,7 +184,8 @@ class CWnd : public CCmdTarget {
   CWnd* GetDlgItem(int id) const;
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
   BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
-  void SetWindowText(LPCWSTR text);
+  // Texts are UTF-16 (char16_t) on every system.
+  void SetWindowText(const char16_t* text);
   virtual BOOL DestroyWindow();
 
   // Sees a queued message before it is dispatched; TRUE when it was handled.
@@ -280,7 +281,7 @@ class CWinApp : public CCmdTarget {
 
  public:
   // The one application object of a module; registers itself with the module.
-  explicit CWinApp(LPCWSTR appName = nullptr);
+  explicit CWinApp(const char16_t* appName = nullptr);
   ~CWinApp() override;
   CWinApp(const CWinApp&) = delete;
   CWinApp& operator=(const CWinApp&) = delete;
@@ -288,7 +289,7 @@ class CWinApp : public CCmdTarget {
   virtual BOOL InitInstance();
   virtual int ExitInstance();
 
-  LPCWSTR m_pszAppName;
+  const char16_t* m_pszAppName;
 };
 
 struct AFX_MODULE_STATE {
@@ -338,4 +339,4 @@ class AfxModuleLifetime {
 };
 
 // A message box owned by the application: the text, OK answered.
-int AfxMessageBox(LPCWSTR text, UINT type = MB_OK, UINT helpId = 0);
+int AfxMessageBox(const char16_t* text, UINT type = MB_OK, UINT helpId = 0);

@@ -155,7 +155,10 @@ BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   return ::PostMessageW(m_hWnd, message, wParam, lParam);
 }
 
-void CWnd::SetWindowText(LPCWSTR text) { ::SetWindowTextW(m_hWnd, text); }
+void CWnd::SetWindowText(const char16_t* text) {
+  // The system's wide characters are UTF-16 code units too (wchar_t on Windows).
+  ::SetWindowTextW(m_hWnd, reinterpret_cast<LPCWSTR>(text));
+}
 
 BOOL CWnd::DestroyWindow() { return m_hWnd != nullptr ? ::DestroyWindow(m_hWnd) : FALSE; }
 
@@ -163,7 +166,11 @@ BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   const MSG previous = m_currentMessage;
-  m_currentMessage = MSG{m_hWnd, message, wParam, lParam, 0};
+  m_currentMessage = MSG{};
+  m_currentMessage.hwnd = m_hWnd;
+  m_currentMessage.message = message;
+  m_currentMessage.wParam = wParam;
+  m_currentMessage.lParam = lParam;
   LRESULT result = 0;
   if (!OnWndMsg(message, wParam, lParam, &result)) result = DefWindowProc(message, wParam, lParam);
   m_currentMessage = previous;

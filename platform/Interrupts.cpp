@@ -40,3 +40,5 @@ void InstallInterruptHandler() {
 }
 
 void SetInterruptNotice(const char* notice) { currentNotice.store(notice); }
+
+bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) != 0; }

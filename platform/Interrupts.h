@@ -11,3 +11,6 @@ void InstallInterruptHandler();
 // The text written to standard error when an interrupt arrives, or null for
 // none. The text is not copied: it must stay valid until it is replaced.
 void SetInterruptNotice(const char* notice);
+
+// True when standard error is a terminal (a console on Windows).
+bool StandardErrorIsTerminal();

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test twice: a release
-# build, and a build under AddressSanitizer and UndefinedBehaviorSanitizer.
+# build, and a build under AddressSanitizer and UndefinedBehaviorSanitizer;
+# then cross-builds the Windows folder and runs its tests under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -12,3 +13,7 @@ cmake --build build -j2
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DLEDGERLINE_SANITIZE=ON -DLEDGERLINE_BENCH=OFF
 cmake --build build-sanitize -j2
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j2)
+
+# Then the Windows folder, cross-built and tested under wine (one prefix and
+# one Xvfb display for the whole run).
+scripts/run-windows-tests.sh

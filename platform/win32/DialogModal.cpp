@@ -1,0 +1,73 @@
+// A modal dialog on Windows: the system makes the dialog from the template in
+// the resource module; the object takes over its messages while the system
+// sends WM_INITDIALOG, and runs the modal loop itself so that every queued
+// message passes PreTranslateMessage first, as MFC's loop does.
+#include "platform/AfxWin.h"
+#include "platform/CommCtrl.h"
+#include "platform/win32/ProgressLabel.h"
+
+namespace {
+
+// The dialog procedure the system calls. It only attaches the object on
+// WM_INITDIALOG; from then on every message reaches the object first
+// (AfxWndProc), which leaves the rest to the system's dialog procedure.
+INT_PTR CALLBACK AttachingDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_INITDIALOG) return FALSE;
+  auto* dialog = reinterpret_cast<CDialog*>(lParam);
+  dialog->SubclassWindow(window);
+  // The table in progress is the bar's window text; the bar shows it.
+  ShowProgressLabels(window);
+  return AfxWndProc(window, WM_INITDIALOG, wParam, lParam);
+}
+
+}  // namespace
+
+INT_PTR CDialog::DoModal() {
+  HINSTANCE resources = AfxGetResourceHandle();
+  HRSRC found = ::FindResourceW(resources, MAKEINTRESOURCEW(m_nIDHelp), RT_DIALOG);
+  HGLOBAL loaded = found != nullptr ? ::LoadResource(resources, found) : nullptr;
+  const auto* dialogTemplate = static_cast<const DLGTEMPLATE*>(loaded != nullptr ? ::LockResource(loaded) : nullptr);
+  if (dialogTemplate == nullptr) {
+    ::OutputDebugStringA("CDialog::DoModal: the resource module has no such dialog template\n");
+    return -1;
+  }
+
+  INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_PROGRESS_CLASS};
+  ::InitCommonControlsEx(&controls);
+
+  HWND parent = m_pParentWnd != nullptr ? m_pParentWnd->m_hWnd : nullptr;
+  m_nModalResult = -1;
+  m_continueModal = true;
+  HWND dialog = ::CreateDialogIndirectParamW(resources, dialogTemplate, parent, &AttachingDialogProc,
+                                             reinterpret_cast<LPARAM>(this));
+  if (dialog == nullptr) {
+    char reason[96];
+    wsprintfA(reason, "CDialog::DoModal: the dialog cannot be made (error %lu)\n", ::GetLastError());
+    ::OutputDebugStringA(reason);
+    m_continueModal = false;
+    return -1;
+  }
+  const bool parentWasEnabled = parent != nullptr && ::EnableWindow(parent, FALSE) == 0;
+  if (m_continueModal) {
+    ::ShowWindow(dialog, SW_SHOWNORMAL);
+    RunModalLoop();
+  }
+  if (parentWasEnabled) ::EnableWindow(parent, TRUE);
+  DestroyWindow();
+  return m_nModalResult;
+}
+
+void CDialog::RunModalLoop() {
+  MSG message{};
+  while (m_continueModal) {
+    if (!::GetMessageW(&message, nullptr, 0, 0)) {
+      // Leave WM_QUIT for the loop outside this one.
+      ::PostQuitMessage(static_cast<int>(message.wParam));
+      break;
+    }
+    if (!PreTranslateTree(&message)) {
+      ::TranslateMessage(&message);
+      ::DispatchMessageW(&message);
+    }
+  }
+}

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The Windows program keeps the Linux program's commands and exit codes:
+# a table of command lines, each with the exit code and a line its output
+# must hold.
+#
+#   program_exit_codes.sh WINDOWS_PROGRAM WINE_RUN WORK_DIR
+set -uo pipefail
+program=$1
+wine_run=$2
+work=$3
+export LEDGERLINE_PASSPHRASE="exit code test passphrase"
+export LC_ALL=C.UTF-8
+export WINEDEBUG=${WINEDEBUG:--all,+debugstr}
+rm -rf "$work"
+mkdir -p "$work/empty dir"
+cd "$work"
+
+failed=0
+# expect CODE TEXT COMMAND...: runs the program, checks its exit code and that TEXT is in its output.
+expect() {
+  local code=$1 text=$2
+  shift 2
+  local status=0
+  "$wine_run" "$program" "$@" >out.txt 2>&1 || status=$?
+  if [ "$status" -ne "$code" ] || ! tr -d '\r' <out.txt | grep -qF -- "$text"; then
+    echo "FAIL: ledgerline $* exited with $status (expected $code) or lacks '$text':"
+    tr -d '\r' <out.txt | head -20
+    failed=1
+  else
+    echo "ok: ledgerline $* -> $status"
+  fi
+}
+
+expect 2 "usage: ledgerline"
+expect 0 "commands:" --help
+expect 2 "unknown command" export
+expect 2 "option '--user' is required" import --user-dir "empty dir"
+expect 2 "no such directory" import --user-dir "no such dir" --user u1000
+expect 2 "does not exist: nothing to import" import --user-dir "empty dir" --user u1000
+expect 0 "42 tables: 39 copied, 0 failed, 3 skipped, 0 already done, 0 not done" \
+  demo --dir "demo dir" --messages 300 --seed 3
+expect 0 "42 tables: 0 copied, 0 failed, 0 skipped, 42 already done, 0 not done" \
+  import --user-dir "demo dir" --user u1000
+expect 0 "42 of 42 tables done" status --user-dir "demo dir"
+mkdir -p "foreign dir"
+cp "demo dir/message.db" "foreign dir/message.db"
+expect 2 "holds history files that the demo did not make" demo --dir "foreign dir" --messages 1
+export LEDGERLINE_PASSPHRASE="another passphrase"
+expect 1 "the passphrase does not match" status --user-dir "demo dir"
+exit $failed
