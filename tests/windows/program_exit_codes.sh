@@ -31,20 +31,23 @@ expect() {
   fi
 }
 
-expect 2 "usage: ledgerline"
+expect 2 "no command given"
 expect 0 "commands:" --help
 expect 2 "unknown command" export
 expect 2 "option '--user' is required" import --user-dir "empty dir"
 expect 2 "no such directory" import --user-dir "no such dir" --user u1000
 expect 2 "does not exist: nothing to import" import --user-dir "empty dir" --user u1000
-expect 0 "42 tables: 39 copied, 0 failed, 3 skipped, 0 already done, 0 not done" \
+expect 0 "42 tables: 40 copied, 0 failed, 2 skipped, 0 already done, 0 not done" \
   demo --dir "demo dir" --messages 300 --seed 3
 expect 0 "42 tables: 0 copied, 0 failed, 0 skipped, 42 already done, 0 not done" \
   import --user-dir "demo dir" --user u1000
-expect 0 "42 of 42 tables done" status --user-dir "demo dir"
+expect 0 "42 of 42 tables done, 0 failed" status --user-dir "demo dir"
 mkdir -p "foreign dir"
 cp "demo dir/message.db" "foreign dir/message.db"
 expect 2 "holds history files that the demo did not make" demo --dir "foreign dir" --messages 1
 export LEDGERLINE_PASSPHRASE="another passphrase"
 expect 1 "the passphrase does not match" status --user-dir "demo dir"
+export LEDGERLINE_PASSPHRASE="exit code test passphrase"
+expect 2 "--user is empty" import --user-dir "demo dir" --user ""
+expect 2 "was sent or received by 'nobody'" import --user-dir "demo dir" --user nobody
 exit $failed
