@@ -1,5 +1,7 @@
 #include "import/insert_statement.h"
 
+#include <string_view>
+
 #include "Common/Extend/SQLite3Utils/IDBException.h"
 #include "Common/Extend/SQLite3Utils/Sqlite.h"
 
@@ -62,5 +64,19 @@ bool InsertStatement::run() {
     e->release();
     return false;
   }
+  ++written_;
   return true;
+}
+
+std::u16string InsertedTable(const char16_t* sql) {
+  static constexpr std::u16string_view kLead = u"insert into ";
+  const std::u16string_view text = sql != nullptr ? sql : u"";
+  if (text.substr(0, kLead.size()) != kLead) return std::u16string();
+  std::u16string name;
+  for (char16_t c : text.substr(kLead.size())) {
+    const bool word = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+    if (!word) break;
+    name += c;
+  }
+  return name;
 }

@@ -29,9 +29,15 @@ class InsertStatement {
   // constraint (a duplicate key): such a row is skipped. Every other
   // failure throws. Throws too when not every place received a value.
   bool run();
+  // How many rows this insert has written.
+  std::int64_t written() const { return written_; }
 
  private:
   IDBStatement* statement_ = nullptr;
   int placeCount_ = 0;
   int next_ = 1;
+  std::int64_t written_ = 0;
 };
+
+// The table an "insert into NAME..." statement writes to (empty when none).
+std::u16string InsertedTable(const char16_t* sql);

@@ -12,6 +12,7 @@
 #include "Common/Extend/SQLite3Utils/Utf16.h"
 #include "host/host_services.h"
 #include "import/bound_query.h"
+#include "import/id_numbering.h"
 #include "import/registry.h"
 #include "platform/AfxWin.h"
 
@@ -171,11 +172,18 @@ int GetTargetDbPath(char16_t* out) { return BuildDbPath(u"message.2.db", out); }
 
 int OpenSourceDb() { return OpenConnection(SourceDb, GetSourceDbPath, true); }
 
-int OpenTargetDb() { return OpenConnection(TargetDb, GetTargetDbPath, false); }
+int OpenTargetDb() {
+  // A new connection starts a new run: its largest ids are asked again.
+  if (TargetDb == nullptr) ForgetAllTargetIds();
+  return OpenConnection(TargetDb, GetTargetDbPath, false);
+}
 
 void CloseSourceDb() { CloseConnection(SourceDb); }
 
-void CloseTargetDb() { CloseConnection(TargetDb); }
+void CloseTargetDb() {
+  CloseConnection(TargetDb);
+  ForgetAllTargetIds();
+}
 
 int CreateExportLedger() {
   if (SourceDb == nullptr) return 0;

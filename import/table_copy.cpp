@@ -1,6 +1,9 @@
 #include "import/table_copy.h"
 
+#include <string>
+
 #include "Common/Extend/SQLite3Utils/IDBException.h"
+#include "import/id_numbering.h"
 #include "import/session.h"
 
 TableCopy::TableCopy(const TableCopySpec& spec, IDBRecordset* rows, std::int64_t rowIdBase,
@@ -19,6 +22,19 @@ InsertStatement& TableCopy::statement(const char16_t* sql) {
   return *extra_.back().second;
 }
 
+std::int64_t TableCopy::nextRowId() {
+  lastRowIdWritten();  // settles the id handed out before
+  pendingRowId_ = ++rowId_;
+  writtenAtHandOut_ = insert_.written();
+  return rowId_;
+}
+
+std::int64_t TableCopy::lastRowIdWritten() {
+  if (pendingRowId_ != 0 && insert_.written() > writtenAtHandOut_) lastRowIdWritten_ = pendingRowId_;
+  pendingRowId_ = 0;
+  return lastRowIdWritten_;
+}
+
 bool TableCopy::writeIndex(const IndexRow& index) {
   if (!index_) ThrowDBError(CPPSQLITE_ERROR, u"Index row written by a table without index ids");
   index_->int64(++indexId_)
@@ -31,16 +47,24 @@ bool TableCopy::writeIndex(const IndexRow& index) {
       .text(index.uTos)
       .text(index.mtime)
       .text(index.msg);
-  return index_->run();
+  if (!index_->run()) return false;
+  lastIndexIdWritten_ = indexId_;
+  return true;
 }
 
 namespace {
 
+struct WrittenIds {
+  std::int64_t rows = 0;
+  std::int64_t index = 0;
+};
+
 // Reads the old rows and hands each to the writer; the statements and the
 // recordset are gone when it returns, by either path.
-void CopyRows(const TableCopySpec& spec, const RowWriter& writeRow, std::int64_t rowIdBase,
-              std::int64_t indexIdBase) {
+WrittenIds CopyRows(const TableCopySpec& spec, const RowWriter& writeRow, std::int64_t rowIdBase,
+                    std::int64_t indexIdBase) {
   IDBRecordset* rows = nullptr;
+  WrittenIds written;
   try {
     SourceDb->execQuery(spec.sourceSql, &rows);
     TableCopy copy(spec, rows, rowIdBase, indexIdBase);
@@ -49,11 +73,25 @@ void CopyRows(const TableCopySpec& spec, const RowWriter& writeRow, std::int64_t
       writeRow(copy);
       rows->moveNext();
     }
+    written = WrittenIds{copy.lastRowIdWritten(), copy.lastIndexIdWritten()};
   } catch (...) {
     if (rows != nullptr) rows->release();
     throw;
   }
   rows->release();
+  return written;
+}
+
+// Brings the kept largest ids in step with what the commit wrote.
+void NoteCommittedIds(const TableCopySpec& spec, const WrittenIds& written) {
+  if (spec.writesIndex) NoteIdsCommitted(u"msg_index", written.index);
+  const std::u16string table = InsertedTable(spec.insertSql);
+  if (spec.rowIdsAfter != nullptr && table == spec.rowIdsAfter) {
+    NoteIdsCommitted(spec.rowIdsAfter, written.rows);
+  } else {
+    // Rows numbered after another table, or ids kept from the old rows.
+    ForgetTargetIds(table.c_str());
+  }
 }
 
 }  // namespace
@@ -62,12 +100,13 @@ int CopyTable(const TableCopySpec& spec, const RowWriter& writeRow) {
   if (!OpenSourceDb() || !OpenTargetDb()) return -1;
   std::int64_t indexIdBase = 0;
   std::int64_t rowIdBase = 0;
-  if (spec.writesIndex && QueryMaxId(u"msg_index", indexIdBase) != 0) return -1;
-  if (spec.rowIdsAfter != nullptr && QueryMaxId(spec.rowIdsAfter, rowIdBase) != 0) return -1;
+  if (spec.writesIndex && LargestTargetId(u"msg_index", indexIdBase) != 0) return -1;
+  if (spec.rowIdsAfter != nullptr && LargestTargetId(spec.rowIdsAfter, rowIdBase) != 0) return -1;
 
   if (TargetDb->transaction(0) != 0) return -1;
+  WrittenIds written;
   try {
-    CopyRows(spec, writeRow, rowIdBase, indexIdBase);
+    written = CopyRows(spec, writeRow, rowIdBase, indexIdBase);
   } catch (IDBException* e) {
     e->release();
     TargetDb->transaction(2);
@@ -82,5 +121,6 @@ int CopyTable(const TableCopySpec& spec, const RowWriter& writeRow) {
     TargetDb->transaction(2);
     return -1;
   }
+  NoteCommittedIds(spec, written);
   return 0;
 }

@@ -37,10 +37,15 @@ class TableCopy {
   InsertStatement& insert() { return insert_; }
   // Another statement on the target, compiled on first use and kept for the table.
   InsertStatement& statement(const char16_t* sql);
-  // The next id of the table's own rows (base + 1, + 2, ...).
-  std::int64_t nextRowId() { return ++rowId_; }
+  // The next id of the table's own rows (base + 1, + 2, ...), for the row
+  // that the table's insert runs next.
+  std::int64_t nextRowId();
   // Writes one index row with the next index id; false when refused.
   bool writeIndex(const IndexRow& index);
+
+  // The largest ids actually written (0: none); a refused row's id does not count.
+  std::int64_t lastRowIdWritten();
+  std::int64_t lastIndexIdWritten() const { return lastIndexIdWritten_; }
 
  private:
   SourceRow row_;
@@ -49,6 +54,12 @@ class TableCopy {
   std::vector<std::pair<const char16_t*, std::unique_ptr<InsertStatement>>> extra_;
   std::int64_t rowId_;
   std::int64_t indexId_;
+  // The id handed out last, and the insert's count of written rows then: a
+  // higher count later means that row was written.
+  std::int64_t pendingRowId_ = 0;
+  std::int64_t writtenAtHandOut_ = 0;
+  std::int64_t lastRowIdWritten_ = 0;
+  std::int64_t lastIndexIdWritten_ = 0;
 };
 
 // Writes the new rows of one old row; throws IDBException* on a database error.
