@@ -89,14 +89,14 @@ bool WriteTaskFileRow(TableCopy& copy, std::int64_t id, const std::u16string& la
   SourceRow& row = copy.row();
   InsertStatement& file = copy.statement(kFtFileInsertSql);
   file.int64(id)
-      .text(row.textPtr(u"task_id"))
-      .text(row.textPtr(u"filename"))
-      .text(row.textPtr(u"filepathname"))
-      .text(row.textPtr(u"temp_filename"))
+      .textOf(row, u"task_id")
+      .textOf(row, u"filename")
+      .textOf(row, u"filepathname")
+      .textOf(row, u"temp_filename")
       .int64(row.int64(u"filesize"))
       .int64(row.int64(u"trans_size"))
       .text(lastmod)
-      .text(row.textPtr(u"hash"));
+      .textOf(row, u"hash");
   return file.run();  // false: refused; the task keeps its own row
 }
 

@@ -1,7 +1,10 @@
 #include "import/insert_statement.h"
 
+#include <new>
 #include <string_view>
 
+#include "Common/Extend/SQLite3Utils/CSQLite3DB.h"
+#include "Common/Extend/SQLite3Utils/CSQLite3Statement.h"
 #include "Common/Extend/SQLite3Utils/IDBException.h"
 #include "Common/Extend/SQLite3Utils/Sqlite.h"
 
@@ -18,8 +21,13 @@ int CountPlaces(const char16_t* sql) {
 
 InsertStatement::InsertStatement(IDBConnection* db, const char16_t* sql)
     : placeCount_(CountPlaces(sql)) {
-  if (db->compileStatement(sql, &statement_) == nullptr)
+  auto* connection = static_cast<CSQLite3DB*>(db);
+  compiled_ = connection->compile(sql);  // throws on failure
+  statement_ = new (std::nothrow) CSQLite3Statement(connection->handle(), compiled_);
+  if (statement_ == nullptr) {
+    sqlite3_finalize(compiled_);
     ThrowDBError(SQLITE_NOMEM, u"out of memory compiling an insert");
+  }
 }
 
 InsertStatement::~InsertStatement() {
@@ -49,6 +57,14 @@ InsertStatement& InsertStatement::blob(const unsigned char* data, int length, bo
     static const unsigned char kNoBytes[1] = {0};
     statement_->bindBlob(next_++, data != nullptr ? data : kNoBytes, length);
   }
+  return *this;
+}
+
+InsertStatement& InsertStatement::textOf(SourceRow& row, const char16_t* column) {
+  sqlite3_value* value = row.unchangedText(column);
+  if (value == nullptr) return text(row.textPtr(column));
+  const int result = sqlite3_bind_value(compiled_, next_++, value);
+  if (result != SQLITE_OK) ThrowDBError(result, u"Error binding string param");
   return *this;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "Common/Extend/SQLite3Utils/IDBConnection.h"
+#include "Common/Extend/SQLite3Utils/Sqlite.h"
+#include "import/source_row.h"
 
 class InsertStatement {
  public:
@@ -23,6 +25,9 @@ class InsertStatement {
   InsertStatement& int64(std::int64_t value);
   // Bytes as they are; isNull binds NULL.
   InsertStatement& blob(const unsigned char* data, int length, bool isNull);
+  // The old field as text, storing exactly what text(row.textPtr(column))
+  // stores; a text SQLite can hand on as it is travels without a copy of ours.
+  InsertStatement& textOf(SourceRow& row, const char16_t* column);
 
   // Runs the insert with the values bound since the last run. Returns true
   // when the row was written, false when the target refused it by a
@@ -34,6 +39,7 @@ class InsertStatement {
 
  private:
   IDBStatement* statement_ = nullptr;
+  sqlite3_stmt* compiled_ = nullptr;  // statement_'s own, for binding values
   int placeCount_ = 0;
   int next_ = 1;
   std::int64_t written_ = 0;

@@ -71,8 +71,7 @@ void Bind(InsertStatement& insert, const MessageTable& table, MessageRow& row, c
       insert.int32(row.old.int32(value.column));
       break;
     case From::kText:
-      // Bound as a copy, so the field itself needs no copy here.
-      insert.text(row.old.textPtr(value.column));
+      insert.textOf(row.old, value.column);
       break;
     default:
       insert.text(TextOf(table, row, value));

@@ -2,13 +2,15 @@
 
 #include <string>
 
+#include "Common/Extend/SQLite3Utils/CSQLite3DB.h"
+#include "Common/Extend/SQLite3Utils/CSQLite3Query.h"
 #include "Common/Extend/SQLite3Utils/IDBException.h"
 #include "import/id_numbering.h"
 #include "import/session.h"
 
-TableCopy::TableCopy(const TableCopySpec& spec, IDBRecordset* rows, std::int64_t rowIdBase,
-                     std::int64_t indexIdBase)
-    : row_(rows),
+TableCopy::TableCopy(const TableCopySpec& spec, IDBRecordset* rows, sqlite3_stmt* statement,
+                     TextEncoding encoding, std::int64_t rowIdBase, std::int64_t indexIdBase)
+    : row_(rows, statement, encoding),
       insert_(TargetDb, spec.insertSql),
       rowId_(rowIdBase),
       indexId_(indexIdBase) {
@@ -54,6 +56,19 @@ bool TableCopy::writeIndex(const IndexRow& index) {
 
 namespace {
 
+sqlite3* SourceHandle() { return static_cast<CSQLite3DB*>(SourceDb)->handle(); }
+
+// The old rows, as execQuery reads them, with the statement behind them.
+IDBRecordset* QueryOldRows(const char16_t* sql, sqlite3_stmt*& statement) {
+  statement = static_cast<CSQLite3DB*>(SourceDb)->compile(sql);
+  const int step = sqlite3_step(statement);
+  if (step != SQLITE_ROW && step != SQLITE_DONE) {
+    const int result = sqlite3_finalize(statement);
+    ThrowDBError(result, static_cast<const char16_t*>(sqlite3_errmsg16(SourceHandle())));
+  }
+  return new CSQLite3Query(SourceHandle(), statement, step == SQLITE_DONE);
+}
+
 struct WrittenIds {
   std::int64_t rows = 0;
   std::int64_t index = 0;
@@ -66,8 +81,9 @@ WrittenIds CopyRows(const TableCopySpec& spec, const RowWriter& writeRow, std::i
   IDBRecordset* rows = nullptr;
   WrittenIds written;
   try {
-    SourceDb->execQuery(spec.sourceSql, &rows);
-    TableCopy copy(spec, rows, rowIdBase, indexIdBase);
+    sqlite3_stmt* statement = nullptr;
+    rows = QueryOldRows(spec.sourceSql, statement);
+    TableCopy copy(spec, rows, statement, DatabaseTextEncoding(SourceHandle()), rowIdBase, indexIdBase);
     while (!rows->isEof()) {
       copy.row().startRow();
       writeRow(copy);

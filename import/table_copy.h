@@ -28,8 +28,10 @@ struct TableCopySpec {
 // The handler's view of the copy in progress.
 class TableCopy {
  public:
-  TableCopy(const TableCopySpec& spec, IDBRecordset* rows, std::int64_t rowIdBase,
-            std::int64_t indexIdBase);
+  // rows reads the old table; its statement and the old file's encoding let
+  // texts travel as SQLite holds them (statement may be null).
+  TableCopy(const TableCopySpec& spec, IDBRecordset* rows, sqlite3_stmt* statement,
+            TextEncoding encoding, std::int64_t rowIdBase, std::int64_t indexIdBase);
 
   // The current old row.
   SourceRow& row() { return row_; }
