@@ -39,6 +39,12 @@ InsertStatement& InsertStatement::text(const char16_t* value) {
   return *this;
 }
 
+InsertStatement& InsertStatement::textKept(const char16_t* value) {
+  const int result = sqlite3_bind_text16(compiled_, next_++, value != nullptr ? value : u"", -1, SQLITE_STATIC);
+  if (result != SQLITE_OK) ThrowDBError(result, u"Error binding string param");
+  return *this;
+}
+
 InsertStatement& InsertStatement::int32(int value) {
   statement_->bindInt(next_++, value);
   return *this;
@@ -61,9 +67,15 @@ InsertStatement& InsertStatement::blob(const unsigned char* data, int length, bo
 }
 
 InsertStatement& InsertStatement::textOf(SourceRow& row, const char16_t* column) {
-  sqlite3_value* value = row.unchangedText(column);
-  if (value == nullptr) return text(row.textPtr(column));
-  const int result = sqlite3_bind_value(compiled_, next_++, value);
+  const HandedText handed = row.unchangedText(column);
+  if (!handed) return text(row.textPtr(column));
+  // SQLite keeps the bytes for the row (the insert runs before the row
+  // moves): bound in place, converted only when the new file's encoding
+  // differs, exactly as it converts a bound value of that encoding.
+  const int result =
+      handed.utf8 ? sqlite3_bind_text(compiled_, next_++, static_cast<const char*>(handed.bytes), handed.length,
+                                      SQLITE_STATIC)
+                  : sqlite3_bind_text16(compiled_, next_++, handed.bytes, handed.length, SQLITE_STATIC);
   if (result != SQLITE_OK) ThrowDBError(result, u"Error binding string param");
   return *this;
 }

@@ -21,6 +21,8 @@ class InsertStatement {
   // Bind the next value, from the first place on.
   InsertStatement& text(const char16_t* value);
   InsertStatement& text(const std::u16string& value) { return text(value.c_str()); }
+  // The same without a copy: value must stay as it is until run().
+  InsertStatement& textKept(const char16_t* value);
   InsertStatement& int32(int value);
   InsertStatement& int64(std::int64_t value);
   // Bytes as they are; isNull binds NULL.

@@ -12,6 +12,14 @@
 #include "Common/Extend/SQLite3Utils/Sqlite.h"
 #include "import/text_form.h"
 
+// A field's text as SQLite holds it: bytes in the old file's encoding.
+struct HandedText {
+  const void* bytes = nullptr;
+  int length = 0;  // in bytes
+  bool utf8 = false;
+  explicit operator bool() const { return bytes != nullptr; }
+};
+
 class SourceRow {
  public:
   explicit SourceRow(IDBRecordset* recordset) : recordset_(recordset) {}
@@ -32,12 +40,12 @@ class SourceRow {
   // The field's bytes; isNull tells a NULL apart from an empty value.
   const unsigned char* blob(const char16_t* column, int& length, bool& isNull);
 
-  // The field itself when binding it stores exactly what binding
+  // The field's bytes when binding them stores exactly what binding
   // textPtr(column) stores: a text that SQLite converts without loss (or not
-  // at all). Null otherwise (NULL, numbers, bytes, texts with a zero
+  // at all). Empty otherwise (NULL, numbers, bytes, texts with a zero
   // character or malformed UTF-8): the caller binds textPtr(column) then.
-  // Valid until the row moves.
-  sqlite3_value* unchangedText(const char16_t* column);
+  // The bytes stay valid until the row moves, whatever is read meanwhile.
+  HandedText unchangedText(const char16_t* column);
 
   // Called before each row: lookups then start again from the first column.
   void startRow() {
@@ -52,6 +60,10 @@ class SourceRow {
     // The row in which the field was last read as UTF-16 text or bytes:
     // SQLite may then hold it in another form than the file's.
     std::uint64_t convertedInRow;
+    // The row in which its bytes were handed on: SQLite must then keep
+    // them, so a UTF-16 read converts a copy instead.
+    std::uint64_t handedOnInRow;
+    std::u16string utf16;
   };
   Slot& slotOf(const char16_t* column);
   int indexOf(const char16_t* column) { return slotOf(column).index; }

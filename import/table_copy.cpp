@@ -39,16 +39,17 @@ std::int64_t TableCopy::lastRowIdWritten() {
 
 bool TableCopy::writeIndex(const IndexRow& index) {
   if (!index_) ThrowDBError(CPPSQLITE_ERROR, u"Index row written by a table without index ids");
+  // The row's texts live until the insert below has run.
   index_->int64(++indexId_)
       .int64(index.msgId)
-      .text(index.msgUid)
-      .text(index.groupId)
-      .text(index.groupType)
+      .textKept(index.msgUid)
+      .textKept(index.groupId)
+      .textKept(index.groupType)
       .int32(index.type)
-      .text(index.uFrom)
-      .text(index.uTos)
-      .text(index.mtime)
-      .text(index.msg);
+      .textKept(index.uFrom)
+      .textKept(index.uTos)
+      .textKept(index.mtime)
+      .textKept(index.msg);
   if (!index_->run()) return false;
   lastIndexIdWritten_ = indexId_;
   return true;

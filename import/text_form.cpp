@@ -74,3 +74,33 @@ bool IsWholeUtf16(const void* text, std::size_t bytes) {
     if ((units[i] | units[i + 1]) == 0) return false;
   return true;
 }
+
+std::u16string Utf16OfLosslessUtf8(const unsigned char* text, std::size_t bytes) {
+  std::u16string out;
+  out.reserve(bytes);
+  for (std::size_t i = 0; i < bytes;) {
+    const unsigned char lead = text[i];
+    char32_t code = lead;
+    std::size_t length = 1;
+    if (lead >= 0xF0) {
+      code = lead & 0x07u;
+      length = 4;
+    } else if (lead >= 0xE0) {
+      code = lead & 0x0Fu;
+      length = 3;
+    } else if (lead >= 0xC0) {
+      code = lead & 0x1Fu;
+      length = 2;
+    }
+    for (std::size_t k = 1; k < length; ++k) code = (code << 6) | (text[i + k] & 0x3Fu);
+    i += length;
+    if (code >= 0x10000) {
+      code -= 0x10000;
+      out += static_cast<char16_t>(0xD800 + (code >> 10));
+      out += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(code);
+    }
+  }
+  return out;
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // The text encoding of a database file.
 enum class TextEncoding : unsigned char { kUtf8, kUtf16Native, kOther };
@@ -17,6 +18,9 @@ TextEncoding DatabaseTextEncoding(sqlite3* db);
 // well formed, no surrogate code points, no U+FFFE or U+FFFF (which SQLite
 // turns into U+FFFD), no overlong forms.
 bool IsLosslessUtf8(const unsigned char* text, std::size_t bytes);
+
+// The UTF-16 form of a text IsLosslessUtf8 accepted (as SQLite converts it).
+std::u16string Utf16OfLosslessUtf8(const unsigned char* text, std::size_t bytes);
 
 // UTF-16 of a whole number of units with no zero unit (a zero unit would end
 // the text when it is bound as a terminated string).

@@ -175,16 +175,17 @@ TEST_P(TextPathTest, OnlyTextsThatConvertWithoutLossAreHandedOn) {
 
   ASSERT_EQ(OpenSourceDb(), 1);
   auto* source = static_cast<CSQLite3DB*>(SourceDb);
-  sqlite3_stmt* statement = source->compile(u"select v from t order by id");
+  sqlite3_stmt* statement = source->compile(u"select v, v as w from t order by id");
   IDBRecordset* rows = new CSQLite3Query(source->handle(), statement, sqlite3_step(statement) != SQLITE_ROW);
   SourceRow row(rows, statement, DatabaseTextEncoding(source->handle()));
   for (const auto& c : kCases) {
     ASSERT_FALSE(rows->isEof()) << c.name;
     row.startRow();
-    EXPECT_EQ(row.unchangedText(u"v") != nullptr, c.handedOn) << c.name;
-    // Once read as UTF-16 in this row, the field is not handed on again.
-    row.textPtr(u"v");
-    EXPECT_EQ(row.unchangedText(u"v"), nullptr) << c.name;
+    EXPECT_EQ(static_cast<bool>(row.unchangedText(u"v")), c.handedOn) << c.name;
+    // Read as UTF-16 first in this row, a field is not handed on: SQLite may
+    // hold it converted by then.
+    row.textPtr(u"w");
+    EXPECT_FALSE(row.unchangedText(u"w")) << c.name;
     rows->moveNext();
   }
   rows->release();
