@@ -1,6 +1,7 @@
 #include "import/registry.h"
 
 #include "import/handlers.h"
+#include "import/run_rows.h"
 #include "import/session.h"
 #include "platform/WinUser.h"
 
@@ -52,6 +53,7 @@ const ImportTableEntry kImportTables[kImportTableCount] = {
 int SkipTable() { return 0; }
 
 void RunImport(HWND window) {
+  BeginRunRowProgress();
   for (const ImportTableEntry& entry : kImportTables) {
     if (IsTableExported(entry.name) == 0) {
       // The ledger tells what happened: copied, or failed and rolled back.

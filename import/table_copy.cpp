@@ -6,6 +6,7 @@
 #include "Common/Extend/SQLite3Utils/CSQLite3Query.h"
 #include "Common/Extend/SQLite3Utils/IDBException.h"
 #include "import/id_numbering.h"
+#include "import/run_progress.h"
 #include "import/session.h"
 
 TableCopy::TableCopy(const TableCopySpec& spec, IDBRecordset* rows, sqlite3_stmt* statement,
@@ -85,11 +86,14 @@ WrittenIds CopyRows(const TableCopySpec& spec, const RowWriter& writeRow, std::i
     sqlite3_stmt* statement = nullptr;
     rows = QueryOldRows(spec.sourceSql, statement);
     TableCopy copy(spec, rows, statement, DatabaseTextEncoding(SourceHandle()), rowIdBase, indexIdBase);
+    std::int64_t rowsRead = 0;
     while (!rows->isEof()) {
       copy.row().startRow();
       writeRow(copy);
       rows->moveNext();
+      if (++rowsRead % kRowsPerProgressStep == 0) PublishTableProgress(rowsRead);
     }
+    PublishTableProgress(rowsRead);
     written = WrittenIds{copy.lastRowIdWritten(), copy.lastIndexIdWritten()};
   } catch (...) {
     if (rows != nullptr) rows->release();
@@ -111,9 +115,51 @@ void NoteCommittedIds(const TableCopySpec& spec, const WrittenIds& written) {
   }
 }
 
+// The old table a copy reads: the name after " from " in its query.
+std::u16string SourceTableOf(const char16_t* sql) {
+  const std::u16string text = sql != nullptr ? sql : u"";
+  const std::size_t from = text.find(u" from ");
+  if (from == std::u16string::npos) return std::u16string();
+  std::u16string name;
+  for (std::size_t i = from + 6; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_')) break;
+    name += c;
+  }
+  return name;
+}
+
+int CopyTableRows(const TableCopySpec& spec, const RowWriter& writeRow);
+
 }  // namespace
 
+std::int64_t OldTableRows(const char16_t* table) {
+  if (table == nullptr || *table == u'\0' || !OpenSourceDb()) return 0;
+  // The name is one of the module's own constants, never outside input.
+  const std::u16string sql = std::u16string(u"select max(rowid) from ") + table;
+  IDBRecordset* rows = nullptr;
+  try {
+    SourceDb->execQuery(sql.c_str(), &rows);
+    const std::int64_t count = rows->isEof() ? 0 : rows->getInt64(0, 0);
+    rows->release();
+    return count;
+  } catch (IDBException* e) {
+    e->release();
+    if (rows != nullptr) rows->release();
+    return 0;
+  }
+}
+
 int CopyTable(const TableCopySpec& spec, const RowWriter& writeRow) {
+  StartTableProgress(OldTableRows(SourceTableOf(spec.sourceSql).c_str()));
+  const int status = CopyTableRows(spec, writeRow);
+  FinishTableProgress();
+  return status;
+}
+
+namespace {
+
+int CopyTableRows(const TableCopySpec& spec, const RowWriter& writeRow) {
   if (!OpenSourceDb() || !OpenTargetDb()) return -1;
   std::int64_t indexIdBase = 0;
   std::int64_t rowIdBase = 0;
@@ -141,3 +187,5 @@ int CopyTable(const TableCopySpec& spec, const RowWriter& writeRow) {
   NoteCommittedIds(spec, written);
   return 0;
 }
+
+}  // namespace

@@ -67,6 +67,10 @@ class TableCopy {
 // Writes the new rows of one old row; throws IDBException* on a database error.
 using RowWriter = std::function<void(TableCopy&)>;
 
+// About how many rows an old table holds (its largest rowid; 0 when it is
+// missing or empty): one look at the end of the table's key.
+std::int64_t OldTableRows(const char16_t* table);
+
 // Copies one table. 0 when its copy committed; -1 when a database could not
 // be opened, an id base could not be read or the copy was rolled back.
 int CopyTable(const TableCopySpec& spec, const RowWriter& writeRow);
