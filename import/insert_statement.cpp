@@ -28,20 +28,51 @@ InsertStatement::InsertStatement(IDBConnection* db, const char16_t* sql)
     sqlite3_finalize(compiled_);
     ThrowDBError(SQLITE_NOMEM, u"out of memory compiling an insert");
   }
+  targetUtf8_ = DatabaseTextEncoding(connection->handle()) == TextEncoding::kUtf8;
+  narrow_.resize(static_cast<std::size_t>(placeCount_) + 1);
 }
 
 InsertStatement::~InsertStatement() {
   if (statement_ != nullptr) statement_->release();
 }
 
+namespace {
+
+// The text up to its terminator as ASCII bytes; false when it is not ASCII.
+bool NarrowAscii(const char16_t* text, std::string& out) {
+  out.clear();
+  for (; *text != u'\0'; ++text) {
+    if (*text >= 0x80) return false;
+    out += static_cast<char>(*text);
+  }
+  return true;
+}
+
+}  // namespace
+
+void InsertStatement::bindUtf16(const char16_t* value, sqlite3_destructor_type destructor) {
+  const int place = next_++;
+  if (value == nullptr) value = u"";
+  int result = SQLITE_OK;
+  // SQLite would convert a UTF-16 text for a UTF-8 file itself; an ASCII
+  // text has the same bytes either way and is bound as they are.
+  std::string* narrow =
+      targetUtf8_ && place < static_cast<int>(narrow_.size()) ? &narrow_[static_cast<std::size_t>(place)] : nullptr;
+  if (narrow != nullptr && NarrowAscii(value, *narrow)) {
+    result = sqlite3_bind_text(compiled_, place, narrow->data(), static_cast<int>(narrow->size()), SQLITE_STATIC);
+  } else {
+    result = sqlite3_bind_text16(compiled_, place, value, -1, destructor);
+  }
+  if (result != SQLITE_OK) ThrowDBError(result, u"Error binding string param");
+}
+
 InsertStatement& InsertStatement::text(const char16_t* value) {
-  statement_->bindText(next_++, value != nullptr ? value : u"");
+  bindUtf16(value, SQLITE_TRANSIENT);
   return *this;
 }
 
 InsertStatement& InsertStatement::textKept(const char16_t* value) {
-  const int result = sqlite3_bind_text16(compiled_, next_++, value != nullptr ? value : u"", -1, SQLITE_STATIC);
-  if (result != SQLITE_OK) ThrowDBError(result, u"Error binding string param");
+  bindUtf16(value, SQLITE_STATIC);
   return *this;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Common/Extend/SQLite3Utils/IDBConnection.h"
 #include "Common/Extend/SQLite3Utils/Sqlite.h"
@@ -40,8 +41,15 @@ class InsertStatement {
   std::int64_t written() const { return written_; }
 
  private:
+  // Binds a terminated UTF-16 text as the next value; destructor as SQLite's.
+  void bindUtf16(const char16_t* value, sqlite3_destructor_type destructor);
+
   IDBStatement* statement_ = nullptr;
   sqlite3_stmt* compiled_ = nullptr;  // statement_'s own, for binding values
+  bool targetUtf8_ = false;
+  // Per place: an ASCII text made narrow for a UTF-8 file, kept until the
+  // place is bound again (after the run), so SQLite need not copy it.
+  std::vector<std::string> narrow_;
   int placeCount_ = 0;
   int next_ = 1;
   std::int64_t written_ = 0;
