@@ -16,7 +16,6 @@ struct KnownLargestId {
 
 // A run numbers a handful of tables: a short list beats a map.
 std::vector<KnownLargestId> known;
-int queryCount = 0;
 
 KnownLargestId* Find(const char16_t* table) {
   for (KnownLargestId& entry : known)
@@ -46,7 +45,6 @@ int LargestTargetId(const char16_t* table, std::int64_t& largest) {
     largest = entry->largest;
     return 0;
   }
-  ++queryCount;
   if (QueryMaxId(table, largest) != 0) return -1;
   known.push_back(KnownLargestId{table, largest});
   return 0;
@@ -69,5 +67,3 @@ void ForgetTargetIds(const char16_t* table) {
 }
 
 void ForgetAllTargetIds() { known.clear(); }
-
-int TargetIdQueryCount() { return queryCount; }

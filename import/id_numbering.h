@@ -20,6 +20,3 @@ void ForgetTargetIds(const char16_t* table);
 
 // Forgets every table (a connection to the new file opens or closes).
 void ForgetAllTargetIds();
-
-// How often the database was asked for a largest id since the process began.
-int TargetIdQueryCount();
