@@ -13,7 +13,6 @@
 #include "host/host_services.h"
 #include "import/registry.h"
 #include "import/session.h"
-#include "schema/schema_text.h"
 #include "tests/support/fake_host.h"
 
 const char* const kBenchUserId = kSampleUserId;
@@ -26,9 +25,9 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void CreateNewDatabase(const std::string& path) {
+void CreateDatabase(const std::string& path, const std::string& schema) {
   KeyedDatabase db(path, ImportPassphrase(), true);
-  db.exec(NewSchemaSql());
+  db.exec(schema);
 }
 
 // Tables of the ledger whose state is not "copied".
@@ -51,9 +50,11 @@ void Report(double seconds, long long failed) {
 
 }  // namespace
 
-int GenerateStep(const std::string& dir, long long rows) {
+int GenerateStep(const std::string& dir, long long rows, const FileKind& kind) {
   namespace fs = std::filesystem;
   const fs::path base = fs::path(dir) / "base.db";
+  // The generator fills the tables it finds, in the file's encoding.
+  CreateDatabase(base.string(), OldSchemaOf(kind));
   const SampleHistory history = GenerateSampleHistory(base.string(), rows, kSeed);
   long long messages = 0;
   for (const auto& [table, count] : history.rowsPerTable)
@@ -62,7 +63,7 @@ int GenerateStep(const std::string& dir, long long rows) {
     const fs::path userDir = fs::path(dir) / user;
     fs::create_directories(userDir);
     fs::copy_file(base, userDir / "message.db", fs::copy_options::overwrite_existing);
-    CreateNewDatabase((userDir / "message.2.db").string());
+    CreateDatabase((userDir / "message.2.db").string(), NewSchemaOf(kind));
   }
   fs::remove(base);
   std::cout << "rows=" << history.totalRows << " messages=" << messages << "\n";

@@ -4,10 +4,13 @@
 
 #include <string>
 
+#include "bench/schema_variant.h"
+
 // Makes dir/import and dir/limit, each a user directory with the same
-// generated old history of about `rows` rows and an empty new database.
-// Reports rows (the old rows in all) and messages (chat, group, room).
-int GenerateStep(const std::string& dir, long long rows);
+// generated old history of about `rows` rows and an empty new database, both
+// files of the given kind. Reports rows (the old rows in all) and messages
+// (chat, group, room).
+int GenerateStep(const std::string& dir, long long rows, const FileKind& kind);
 // Imports dir through the engine. Reports seconds, peak_kb and failed (tables
 // whose ledger state is not "copied").
 int ImportStep(const std::string& userDir);

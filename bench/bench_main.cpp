@@ -2,7 +2,10 @@
 // takes, against the same copy done by SQLite's own INSERT..SELECT.
 //
 //   ll_bench [--sizes 10000,100000,1000000] [--repeat R] [--dir DIR] [--keep]
+//            [--encoding utf16|utf8] [--plain-ids]
 //
+// --encoding makes both files UTF-16 (as the bundled schemas do) or UTF-8;
+// --plain-ids gives the new tables an untyped id column without an index.
 // For each size it generates a sample history (chat, group and room messages
 // most), then imports it and copies it the limit's way, each step in a fresh
 // child process on a fresh copy of the files, R times (the fastest of each
@@ -30,6 +33,7 @@ struct Options {
   int repeat = 1;
   std::string dir;
   bool keep = false;
+  FileKind kind;
 };
 
 std::vector<long long> ParseSizes(const std::string& text) {
@@ -75,9 +79,10 @@ StepResult BestOf(const std::string& step, const std::string& dir, int repeat) {
   return best;
 }
 
-Measurement Measure(const std::string& dir, long long size, int repeat) {
+Measurement Measure(const std::string& dir, long long size, int repeat, const FileKind& kind) {
   Measurement m;
-  const ChildReport generated = RunChild({"--step", "generate", dir, std::to_string(size)});
+  const ChildReport generated = RunChild({"--step", "generate", dir, std::to_string(size),
+                                          kind.utf8 ? "utf8" : "utf16", kind.plainIds ? "plain" : "keyed"});
   m.rows = std::stoll(generated.at("rows"));
   m.messages = std::stoll(generated.at("messages"));
   const StepResult imported = BestOf("import", dir, repeat);
@@ -91,7 +96,8 @@ Measurement Measure(const std::string& dir, long long size, int repeat) {
   return m;
 }
 
-void PrintTable(const std::vector<Measurement>& results) {
+void PrintTable(const std::vector<Measurement>& results, const FileKind& kind) {
+  std::printf("files: %s\n\n", FileKindName(kind).c_str());
   std::printf("| rows | import s | import rows/s | import peak MiB | limit s | limit rows/s | limit peak MiB "
               "| import / limit |\n");
   std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|\n");
@@ -113,7 +119,10 @@ void PrintTable(const std::vector<Measurement>& results) {
 int RunStep(int argc, char** argv) {
   const std::string step = argc > 2 ? argv[2] : "";
   try {
-    if (step == "generate" && argc == 5) return GenerateStep(argv[3], std::stoll(argv[4]));
+    if (step == "generate" && argc == 7) {
+      const FileKind kind{std::string(argv[5]) == "utf8", std::string(argv[6]) == "plain"};
+      return GenerateStep(argv[3], std::stoll(argv[4]), kind);
+    }
     if (step == "import" && argc == 4) return ImportStep(argv[3]);
     if (step == "limit" && argc == 4) return LimitStep(argv[3]);
   } catch (const std::exception& error) {
@@ -140,8 +149,14 @@ int main(int argc, char** argv) {
       options.dir = argv[++i];
     } else if (arg == "--keep") {
       options.keep = true;
+    } else if (arg == "--encoding" && i + 1 < argc && (std::string(argv[i + 1]) == "utf8" ||
+                                                       std::string(argv[i + 1]) == "utf16")) {
+      options.kind.utf8 = std::string(argv[++i]) == "utf8";
+    } else if (arg == "--plain-ids") {
+      options.kind.plainIds = true;
     } else {
-      std::cerr << "usage: ll_bench [--sizes N,N,...] [--repeat R] [--dir DIR] [--keep]\n";
+      std::cerr << "usage: ll_bench [--sizes N,N,...] [--repeat R] [--dir DIR] [--keep] "
+                   "[--encoding utf16|utf8] [--plain-ids]\n";
       return 2;
     }
   }
@@ -164,7 +179,7 @@ int main(int argc, char** argv) {
       const std::string dir = options.dir + "/rows-" + std::to_string(size);
       fs::remove_all(dir);
       fs::create_directories(dir);
-      results.push_back(Measure(dir, size, options.repeat));
+      results.push_back(Measure(dir, size, options.repeat, options.kind));
       if (results.back().importFailed != 0 || results.back().limitFailed != 0) allCopied = false;
       if (!options.keep) fs::remove_all(dir);
     }
@@ -174,7 +189,7 @@ int main(int argc, char** argv) {
   }
   if (madeDir && !options.keep) fs::remove_all(options.dir);
 
-  PrintTable(results);
+  PrintTable(results, options.kind);
   if (!allCopied) {
     std::cerr << "some tables were not copied (see the failed counts)\n";
     return 1;

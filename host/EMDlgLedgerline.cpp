@@ -2,13 +2,22 @@
 
 #include "host/host_services.h"
 #include "import/registry.h"
+#include "import/run_progress.h"
 #include "import/session.h"
+
+namespace {
+
+constexpr UINT_PTR kRowsTimer = 1;
+constexpr UINT kRowsTimerMilliseconds = 500;
+
+}  // namespace
 
 IMPLEMENT_DYNAMIC(CEMDlgLedgerline, CEMDialog)
 
 BEGIN_MESSAGE_MAP(CEMDlgLedgerline, CEMDialog)
 ON_WM_DESTROY()
 ON_MESSAGE(WM_IMPORT_PROGRESS, &CEMDlgLedgerline::OnImportProgress)
+ON_MESSAGE(WM_TIMER, &CEMDlgLedgerline::OnRowsTimer)
 ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
@@ -33,7 +42,9 @@ BOOL CEMDlgLedgerline::OnInitDialog() {
   m_progress.SetPos(0);
   m_progress.SetStep(1);
   // The bar names the table being copied.
-  m_progress.SetWindowText(kImportTables[0].name);
+  m_currentTable = kImportTables[0].name;
+  m_progress.SetWindowText(m_currentTable.c_str());
+  SetTimer(m_hWnd, kRowsTimer, kRowsTimerMilliseconds, nullptr);
   m_hImportThread = CreateThread(nullptr, 0, ImportThreadProc, this, 0, &m_dwImportThreadId);
   return TRUE;
 }
@@ -64,14 +75,25 @@ LRESULT CEMDlgLedgerline::OnImportProgress(WPARAM, LPARAM lParam) {
   // lParam is the registry row just finished; the bar names the next one.
   const auto* finished = reinterpret_cast<const ImportTableEntry*>(lParam);
   for (int row = 0; row < kImportTableCount; ++row) {
-    if (&kImportTables[row] == finished)
-      m_progress.SetWindowText(row + 1 < kImportTableCount ? kImportTables[row + 1].name : u"");
+    if (&kImportTables[row] == finished) {
+      m_currentTable = row + 1 < kImportTableCount ? kImportTables[row + 1].name : u"";
+      m_progress.SetWindowText(m_currentTable.c_str());
+    }
   }
   m_progress.StepIt();
   return 0;
 }
 
+LRESULT CEMDlgLedgerline::OnRowsTimer(WPARAM timer, LPARAM) {
+  if (timer != kRowsTimer || !ImportRunning()) return 0;
+  const std::u16string rows = RowProgressText(CurrentRowProgress());
+  if (rows.empty() || m_currentTable.empty()) return 0;
+  m_progress.SetWindowText((m_currentTable + u"  " + rows).c_str());
+  return 0;
+}
+
 void CEMDlgLedgerline::OnDestroy() {
+  KillTimer(m_hWnd, kRowsTimer);
   // Ended by another route than the run's own close (the host quits, or
   // destroys the window): the worker finishes the table in progress and
   // copies no more.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <string>
 
 #include "host/EMDialog.h"
 #include "host/resource.h"
@@ -40,6 +41,9 @@ class CEMDlgLedgerline : public CEMDialog {
   void DoDataExchange(CDataExchange* exchange) override;
   void OnDestroy();
   LRESULT OnImportProgress(WPARAM wParam, LPARAM lParam);
+  // On a timer: the bar's text gains the rows done of the current table and
+  // the time left, read from counters the worker keeps (it sends nothing per row).
+  LRESULT OnRowsTimer(WPARAM wParam, LPARAM lParam);
   HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT controlKind);
 
   DECLARE_MESSAGE_MAP()
@@ -53,4 +57,6 @@ class CEMDlgLedgerline : public CEMDialog {
 
   // Set by the worker once the run is over and nothing more is sent.
   std::atomic<bool> m_runFinished{false};
+  // The table being copied, as the bar names it.
+  std::u16string m_currentTable;
 };

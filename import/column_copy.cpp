@@ -10,7 +10,7 @@ void BindColumns(const ColumnList& values, TableCopy& copy, InsertStatement& ins
     const ColumnValue& value = values.first[i];
     switch (value.kind) {
       case ValueKind::kText:
-        insert.text(row.textPtr(value.column));
+        insert.textOf(row, value.column);
         break;
       case ValueKind::kInt32:
         insert.int32(row.int32(value.column));

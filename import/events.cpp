@@ -191,10 +191,30 @@ std::u16string IndexText(const EventIndex& index, const RowTexts& row) {
   return text;
 }
 
-// Reads one old column and binds it as the next value, keeping texts for the index.
-void CopyColumn(TableCopy& copy, RowTexts& texts, const EventColumn& column) {
+// The columns whose text the index row or the group rule reads.
+bool KeptForIndex(const EventMember& member, std::u16string_view column) {
+  static constexpr const char16_t* kAlwaysKept[] = {u"gid", u"gtype", u"u_from", u"u_tos", u"jobid"};
+  for (const char16_t* kept : kAlwaysKept)
+    if (column == kept) return true;
+  // A member that chooses its index per row may use either of the job indexes.
+  const EventIndex* indexes[] = {&member.index, member.chooseIndex ? &kJobWithoutJobIndex : nullptr};
+  for (const EventIndex* index : indexes) {
+    if (index == nullptr) continue;
+    for (const char16_t* field : index->fields)
+      if (field != nullptr && column == field) return true;
+  }
+  return false;
+}
+
+// Reads one old column and binds it as the next value, keeping the texts the
+// index needs; the others travel as SQLite holds them.
+void CopyColumn(const EventMember& member, TableCopy& copy, RowTexts& texts, const EventColumn& column) {
   if (column.kind == Kind::kInt32) {
     copy.insert().int32(copy.row().int32(column.name));
+    return;
+  }
+  if (!KeptForIndex(member, column.name)) {
+    copy.insert().textOf(copy.row(), column.name);
     return;
   }
   std::u16string value = copy.row().text(column.name);
@@ -214,18 +234,18 @@ void CopyEventRow(const EventMember& member, TableCopy& copy, RowTexts& texts) {
 
   copy.insert().int64(id).text(mid);
   if (member.carriesGroup) {
-    CopyColumn(copy, texts, {u"gid", kText});
-    CopyColumn(copy, texts, {u"gtype", kText});
+    CopyColumn(member, copy, texts, {u"gid", kText});
+    CopyColumn(member, copy, texts, {u"gtype", kText});
   }
   for (std::size_t i = 0; i < member.columns.second; ++i) {
-    CopyColumn(copy, texts, member.columns.first[i]);
+    CopyColumn(member, copy, texts, member.columns.first[i]);
   }
-  CopyColumn(copy, texts, {u"status", kInt});
-  for (const char16_t* recipients : kRecipientColumns) CopyColumn(copy, texts, {recipients, kText});
+  CopyColumn(member, copy, texts, {u"status", kInt});
+  for (const char16_t* recipients : kRecipientColumns) CopyColumn(member, copy, texts, {recipients, kText});
   copy.insert().text(rtime).text(mtime);
-  CopyColumn(copy, texts, {member.urlColumn, kText});
-  if (member.beforeMsg != nullptr) CopyColumn(copy, texts, {member.beforeMsg, kText});
-  CopyColumn(copy, texts, {u"msg", kText});
+  CopyColumn(member, copy, texts, {member.urlColumn, kText});
+  if (member.beforeMsg != nullptr) CopyColumn(member, copy, texts, {member.beforeMsg, kText});
+  CopyColumn(member, copy, texts, {u"msg", kText});
   // A row the target refuses (a duplicate id) is skipped with its index row.
   if (!copy.insert().run()) return;
 

@@ -9,6 +9,7 @@
 #include "import/files_ft_rec.h"
 #include "import/files_old_tasks.h"
 #include "import/handlers.h"
+#include "import/id_numbering.h"
 #include "import/session.h"
 
 namespace {
@@ -84,19 +85,19 @@ constexpr ColumnValue kFtRecValues[] = {
 
 // The new layout keeps a task's file data in ft_file: a task whose old
 // ft_file row is missing gets one made from the task itself.
-void WriteTaskFileRow(TableCopy& copy, std::int64_t id, const std::u16string& lastmod) {
+bool WriteTaskFileRow(TableCopy& copy, std::int64_t id, const std::u16string& lastmod) {
   SourceRow& row = copy.row();
   InsertStatement& file = copy.statement(kFtFileInsertSql);
   file.int64(id)
-      .text(row.textPtr(u"task_id"))
-      .text(row.textPtr(u"filename"))
-      .text(row.textPtr(u"filepathname"))
-      .text(row.textPtr(u"temp_filename"))
+      .textOf(row, u"task_id")
+      .textOf(row, u"filename")
+      .textOf(row, u"filepathname")
+      .textOf(row, u"temp_filename")
       .int64(row.int64(u"filesize"))
       .int64(row.int64(u"trans_size"))
       .text(lastmod)
-      .text(row.textPtr(u"hash"));
-  file.run();  // false: refused; the task keeps its own row
+      .textOf(row, u"hash");
+  return file.run();  // false: refused; the task keeps its own row
 }
 
 }  // namespace
@@ -107,7 +108,8 @@ int ImportFtRec() {
   if (!OpenSourceDb() || !OpenTargetDb()) return -1;
   // The file rows added here continue after those of the ft_file copy.
   std::int64_t fileId = 0;
-  if (QueryMaxId(u"ft_file", fileId) != 0) return -1;  // the target's own table
+  if (LargestTargetId(u"ft_file", fileId) != 0) return -1;  // the target's own table
+  std::int64_t lastFileIdWritten = 0;
   OldFileTasks oldFileTasks;
 
   static const TableCopySpec spec{
@@ -115,7 +117,7 @@ int ImportFtRec() {
       u"insert into ft_rec values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
       u"?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
       /*rowIdsAfter=*/u"ft_rec"};
-  return CopyTable(spec, [&](TableCopy& copy) {
+  const int status = CopyTable(spec, [&](TableCopy& copy) {
     SourceRow& row = copy.row();
     // lastmod takes its counter value before stamp and mtime do.
     std::u16string lastmod = row.text(u"lastmod");
@@ -125,8 +127,10 @@ int ImportFtRec() {
     if (!copy.insert().run()) return;
     // A task with an old file row has had it copied by the ft_file handler.
     if (oldFileTasks.contains(row.textPtr(u"task_id"))) return;
-    WriteTaskFileRow(copy, ++fileId, lastmod);
+    if (WriteTaskFileRow(copy, ++fileId, lastmod)) lastFileIdWritten = fileId;
   });
+  if (status == 0) NoteIdsCommitted(u"ft_file", lastFileIdWritten);
+  return status;
 }
 
 int ImportZfDocFile() { return CopyPlainTable(kZfDocFile); }

@@ -1,5 +1,10 @@
 #include "import/insert_statement.h"
 
+#include <new>
+#include <string_view>
+
+#include "Common/Extend/SQLite3Utils/CSQLite3DB.h"
+#include "Common/Extend/SQLite3Utils/CSQLite3Statement.h"
 #include "Common/Extend/SQLite3Utils/IDBException.h"
 #include "Common/Extend/SQLite3Utils/Sqlite.h"
 #include "import/transaction_check.h"
@@ -17,16 +22,58 @@ int CountPlaces(const char16_t* sql) {
 
 InsertStatement::InsertStatement(IDBConnection* db, const char16_t* sql)
     : db_(db), placeCount_(CountPlaces(sql)) {
-  if (db->compileStatement(sql, &statement_) == nullptr)
+  auto* connection = static_cast<CSQLite3DB*>(db);
+  compiled_ = connection->compile(sql);  // throws on failure
+  statement_ = new (std::nothrow) CSQLite3Statement(connection->handle(), compiled_);
+  if (statement_ == nullptr) {
+    sqlite3_finalize(compiled_);
     ThrowDBError(SQLITE_NOMEM, u"out of memory compiling an insert");
+  }
+  targetUtf8_ = DatabaseTextEncoding(connection->handle()) == TextEncoding::kUtf8;
+  narrow_.resize(static_cast<std::size_t>(placeCount_) + 1);
 }
 
 InsertStatement::~InsertStatement() {
   if (statement_ != nullptr) statement_->release();
 }
 
+namespace {
+
+// The text up to its terminator as ASCII bytes; false when it is not ASCII.
+bool NarrowAscii(const char16_t* text, std::string& out) {
+  out.clear();
+  for (; *text != u'\0'; ++text) {
+    if (*text >= 0x80) return false;
+    out += static_cast<char>(*text);
+  }
+  return true;
+}
+
+}  // namespace
+
+void InsertStatement::bindUtf16(const char16_t* value, sqlite3_destructor_type destructor) {
+  const int place = next_++;
+  if (value == nullptr) value = u"";
+  int result = SQLITE_OK;
+  // SQLite would convert a UTF-16 text for a UTF-8 file itself; an ASCII
+  // text has the same bytes either way and is bound as they are.
+  std::string* narrow =
+      targetUtf8_ && place < static_cast<int>(narrow_.size()) ? &narrow_[static_cast<std::size_t>(place)] : nullptr;
+  if (narrow != nullptr && NarrowAscii(value, *narrow)) {
+    result = sqlite3_bind_text(compiled_, place, narrow->data(), static_cast<int>(narrow->size()), SQLITE_STATIC);
+  } else {
+    result = sqlite3_bind_text16(compiled_, place, value, -1, destructor);
+  }
+  if (result != SQLITE_OK) ThrowDBError(result, u"Error binding string param");
+}
+
 InsertStatement& InsertStatement::text(const char16_t* value) {
-  statement_->bindText(next_++, value != nullptr ? value : u"");
+  bindUtf16(value, SQLITE_TRANSIENT);
+  return *this;
+}
+
+InsertStatement& InsertStatement::textKept(const char16_t* value) {
+  bindUtf16(value, SQLITE_STATIC);
   return *this;
 }
 
@@ -51,6 +98,20 @@ InsertStatement& InsertStatement::blob(const unsigned char* data, int length, bo
   return *this;
 }
 
+InsertStatement& InsertStatement::textOf(SourceRow& row, const char16_t* column) {
+  const HandedText handed = row.unchangedText(column);
+  if (!handed) return text(row.textPtr(column));
+  // SQLite keeps the bytes for the row (the insert runs before the row
+  // moves): bound in place, converted only when the new file's encoding
+  // differs, exactly as it converts a bound value of that encoding.
+  const int result =
+      handed.utf8 ? sqlite3_bind_text(compiled_, next_++, static_cast<const char*>(handed.bytes), handed.length,
+                                      SQLITE_STATIC)
+                  : sqlite3_bind_text16(compiled_, next_++, handed.bytes, handed.length, SQLITE_STATIC);
+  if (result != SQLITE_OK) ThrowDBError(result, u"Error binding string param");
+  return *this;
+}
+
 bool InsertStatement::run() {
   const int bound = next_ - 1;
   next_ = 1;
@@ -65,4 +126,17 @@ bool InsertStatement::run() {
   }
   ++written_;
   return true;
+}
+
+std::u16string InsertedTable(const char16_t* sql) {
+  static constexpr std::u16string_view kLead = u"insert into ";
+  const std::u16string_view text = sql != nullptr ? sql : u"";
+  if (text.substr(0, kLead.size()) != kLead) return std::u16string();
+  std::u16string name;
+  for (char16_t c : text.substr(kLead.size())) {
+    const bool word = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+    if (!word) break;
+    name += c;
+  }
+  return name;
 }

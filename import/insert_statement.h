@@ -5,8 +5,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Common/Extend/SQLite3Utils/IDBConnection.h"
+#include "Common/Extend/SQLite3Utils/Sqlite.h"
+#include "import/source_row.h"
 
 class InsertStatement {
  public:
@@ -19,10 +22,15 @@ class InsertStatement {
   // Bind the next value, from the first place on.
   InsertStatement& text(const char16_t* value);
   InsertStatement& text(const std::u16string& value) { return text(value.c_str()); }
+  // The same without a copy: value must stay as it is until run().
+  InsertStatement& textKept(const char16_t* value);
   InsertStatement& int32(int value);
   InsertStatement& int64(std::int64_t value);
   // Bytes as they are; isNull binds NULL.
   InsertStatement& blob(const unsigned char* data, int length, bool isNull);
+  // The old field as text, storing exactly what text(row.textPtr(column))
+  // stores; a text SQLite can hand on as it is travels without a copy of ours.
+  InsertStatement& textOf(SourceRow& row, const char16_t* column);
 
   // Runs the insert with the values bound since the last run. Returns true
   // when the row was written, false when the target refused it by a
@@ -35,9 +43,20 @@ class InsertStatement {
   std::int64_t written() const { return written_; }
 
  private:
+  // Binds a terminated UTF-16 text as the next value; destructor as SQLite's.
+  void bindUtf16(const char16_t* value, sqlite3_destructor_type destructor);
+
   IDBConnection* db_ = nullptr;
   IDBStatement* statement_ = nullptr;
-  std::int64_t written_ = 0;
+  sqlite3_stmt* compiled_ = nullptr;  // statement_'s own, for binding values
+  bool targetUtf8_ = false;
+  // Per place: an ASCII text made narrow for a UTF-8 file, kept until the
+  // place is bound again (after the run), so SQLite need not copy it.
+  std::vector<std::string> narrow_;
   int placeCount_ = 0;
   int next_ = 1;
+  std::int64_t written_ = 0;
 };
+
+// The table an "insert into NAME..." statement writes to (empty when none).
+std::u16string InsertedTable(const char16_t* sql);

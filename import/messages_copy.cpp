@@ -10,15 +10,6 @@ namespace messages {
 
 namespace {
 
-bool Uses(const Value& value, From from) { return value.from == from; }
-
-// Whether a row of the table needs the face-stripped message text.
-bool NeedsIndexText(const MessageTable& table) {
-  for (const Value& value : table.values)
-    if (Uses(value, From::kIndexText)) return true;
-  return table.index != nullptr && Uses(table.index->text, From::kIndexText);
-}
-
 // The normalised text of a time column that the table lists.
 const std::u16string& TimeOf(const MessageTable& table, const MessageRow& row,
                              const char16_t* column) {
@@ -42,7 +33,7 @@ std::u16string TextOf(const MessageTable& table, MessageRow& row, const Value& v
     case From::kTime:
       return TimeOf(table, row, value.column);
     case From::kIndexText:
-      return row.indexText;
+      return IndexTextFor(row);
     case From::kPeer:
       return row.peer;
     case From::kSender:
@@ -71,8 +62,15 @@ void Bind(InsertStatement& insert, const MessageTable& table, MessageRow& row, c
       insert.int32(row.old.int32(value.column));
       break;
     case From::kText:
-      // Bound as a copy, so the field itself needs no copy here.
-      insert.text(row.old.textPtr(value.column));
+      insert.textOf(row.old, value.column);
+      break;
+    case From::kIndexText:
+      // Without face codes to strip the index text is the message as read.
+      if (row.indexed && !row.indexTextReady && row.old.int32(u"face") != 1) {
+        insert.textOf(row.old, u"msg");
+      } else {
+        insert.text(IndexTextFor(row));
+      }
       break;
     default:
       insert.text(TextOf(table, row, value));
@@ -94,7 +92,7 @@ void WriteIndexRow(TableCopy& copy, const MessageTable& table, MessageRow& row) 
                            uFrom.c_str(), uTos.c_str(), mtime.c_str(), text.c_str()});
 }
 
-void CopyRow(TableCopy& copy, const MessageTable& table, bool needsIndexText) {
+void CopyRow(TableCopy& copy, const MessageTable& table) {
   MessageRow row(copy.row());
   if (table.classify != nullptr) table.classify(row);
 
@@ -104,7 +102,6 @@ void CopyRow(TableCopy& copy, const MessageTable& table, bool needsIndexText) {
     NormalizeTimeText(row.times[slot]);
     ++slot;
   }
-  if (needsIndexText && row.indexed) row.indexText = IndexTextOf(row.old);
   if (table.copy.rowIdsAfter != nullptr) row.id = copy.nextRowId();
 
   InsertStatement& insert = copy.insert();
@@ -120,10 +117,15 @@ void CopyRow(TableCopy& copy, const MessageTable& table, bool needsIndexText) {
 int CopyMessages(const MessageTable& table) {
   // A row keeps room for this many normalised times only.
   if (table.timeColumns.count > kMaxTimeColumns) return -1;
-  const bool needsIndexText = NeedsIndexText(table);
-  return CopyTable(table.copy, [&table, needsIndexText](TableCopy& copy) {
-    CopyRow(copy, table, needsIndexText);
-  });
+  return CopyTable(table.copy, [&table](TableCopy& copy) { CopyRow(copy, table); });
+}
+
+const std::u16string& IndexTextFor(MessageRow& row) {
+  if (!row.indexTextReady) {
+    if (row.indexed) row.indexText = IndexTextOf(row.old);
+    row.indexTextReady = true;
+  }
+  return row.indexText;
 }
 
 std::u16string IndexTextOf(SourceRow& row) {

@@ -74,7 +74,9 @@ struct MessageRow {
   // Whether the row gets an index text and an index row.
   bool indexed = true;
   std::u16string times[kMaxTimeColumns];
+  // Worked out when first asked for (IndexTextFor).
   std::u16string indexText;
+  bool indexTextReady = false;
   // One-to-one chat only.
   std::u16string peer;
   std::u16string sender;
@@ -100,6 +102,8 @@ int CopyMessages(const MessageTable& table);
 
 // The message text for the index: face codes stripped when face is 1.
 std::u16string IndexTextOf(SourceRow& row);
+// The row's index text: IndexTextOf for an indexed row, else empty.
+const std::u16string& IndexTextFor(MessageRow& row);
 
 // The kind a code maps to, and whether the code marks a received message.
 struct KindRule {

@@ -5,6 +5,7 @@
 #include "import/handlers.h"
 #include "import/import_record.h"
 #include "import/ledger_sync.h"
+#include "import/run_rows.h"
 #include "import/session.h"
 #include "platform/WinUser.h"
 
@@ -90,6 +91,8 @@ void RunImport(HWND window, const std::atomic<bool>* stopRequested) {
   // A ledger out of step would copy a committed table again: without the
   // two in step nothing is copied, and the tables not done say why.
   bool copying = SyncLedgerWithRecord() == 1;
+  // Counted after the sync, which may mark tables copied.
+  BeginRunRowProgress();
   const DbFailure syncFailure = LastDbFailure();
   bool marking = !copying;
   for (const ImportTableEntry& entry : kImportTables) {

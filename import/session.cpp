@@ -13,6 +13,7 @@
 #include "hostapi/host_services.h"
 #include "import/bound_query.h"
 #include "import/db_failure.h"
+#include "import/id_numbering.h"
 #include "import/registry.h"
 #include "platform/AfxWin.h"
 #include "platform/ImportLock.h"
@@ -168,11 +169,18 @@ int GetTargetDbPath(char16_t* out) { return BuildDbPath(u"message.2.db", out); }
 
 int OpenSourceDb() { return OpenConnection(SourceDb, GetSourceDbPath, true); }
 
-int OpenTargetDb() { return OpenConnection(TargetDb, GetTargetDbPath, false); }
+int OpenTargetDb() {
+  // A new connection starts a new run: its largest ids are asked again.
+  if (TargetDb == nullptr) ForgetAllTargetIds();
+  return OpenConnection(TargetDb, GetTargetDbPath, false);
+}
 
 void CloseSourceDb() { CloseConnection(SourceDb); }
 
-void CloseTargetDb() { CloseConnection(TargetDb); }
+void CloseTargetDb() {
+  CloseConnection(TargetDb);
+  ForgetAllTargetIds();
+}
 
 namespace {
 

@@ -4,39 +4,91 @@
 
 #include "Common/Extend/SQLite3Utils/Utf16.h"
 
-int SourceRow::indexOf(const char16_t* column) {
+SourceRow::Slot& SourceRow::slotOf(const char16_t* column) {
   // Handlers read the same columns in the same order on every row, so the
   // next slot is nearly always the one asked for.
-  if (hint_ < slots_.size() && slots_[hint_].name == column) return slots_[hint_++].index;
+  if (hint_ < slots_.size() && slots_[hint_].name == column) return slots_[hint_++];
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     if (slots_[i].name == column) {
       hint_ = i + 1;
-      return slots_[i].index;
+      return slots_[i];
     }
   }
   const int index = recordset_->getFieldIndex(column);  // throws for a missing column
-  slots_.push_back(Slot{column, index});
+  slots_.push_back(Slot{column, index, 0, 0, std::u16string()});
   hint_ = slots_.size();
-  return index;
+  return slots_.back();
 }
 
 const char16_t* SourceRow::textPtr(const char16_t* column) {
-  const char16_t* value = recordset_->getValue(indexOf(column));
+  Slot& slot = slotOf(column);
+  if (slot.handedOnInRow == rowNumber_ && encoding_ == TextEncoding::kUtf8) {
+    // Converting the field in place would free the bytes handed on.
+    const auto* text = static_cast<const unsigned char*>(sqlite3_value_text(sqlite3_column_value(statement_, slot.index)));
+    const int bytes = sqlite3_column_bytes(statement_, slot.index);
+    slot.utf16 = Utf16OfLosslessUtf8(text, static_cast<std::size_t>(bytes));
+    return slot.utf16.c_str();
+  }
+  slot.convertedInRow = rowNumber_;
+  const char16_t* value = recordset_->getValue(slot.index);
   return value != nullptr ? value : u"";
 }
 
-int SourceRow::int32(const char16_t* column) { return recordset_->getInt(indexOf(column), 0); }
+// Reads go to the statement itself where there is one: one call into SQLite
+// per field instead of two.
+int SourceRow::int32(const char16_t* column) {
+  const int index = indexOf(column);
+  if (statement_ == nullptr) return recordset_->getInt(index, 0);
+  sqlite3_value* value = sqlite3_column_value(statement_, index);
+  return sqlite3_value_type(value) == SQLITE_NULL ? 0 : sqlite3_value_int(value);
+}
 
 std::int64_t SourceRow::int64(const char16_t* column) {
-  return recordset_->getInt64(indexOf(column), 0);
+  const int index = indexOf(column);
+  if (statement_ == nullptr) return recordset_->getInt64(index, 0);
+  sqlite3_value* value = sqlite3_column_value(statement_, index);
+  return sqlite3_value_type(value) == SQLITE_NULL ? 0 : sqlite3_value_int64(value);
 }
 
 std::u16string SourceRow::decimal(const char16_t* column) { return DecimalText(int64(column)); }
 
 const unsigned char* SourceRow::blob(const char16_t* column, int& length, bool& isNull) {
-  const int index = indexOf(column);
-  isNull = recordset_->isNull(index);
-  return recordset_->getBlob(index, length);
+  Slot& slot = slotOf(column);
+  slot.convertedInRow = rowNumber_;
+  isNull = recordset_->isNull(slot.index);
+  return recordset_->getBlob(slot.index, length);
+}
+
+HandedText SourceRow::unchangedText(const char16_t* column) {
+  if (statement_ == nullptr) return {};
+  Slot& slot = slotOf(column);
+  // Read in another form this row already: its text is at hand anyway.
+  if (slot.convertedInRow == rowNumber_) return {};
+  sqlite3_value* value = sqlite3_column_value(statement_, slot.index);
+  if (sqlite3_value_type(value) != SQLITE_TEXT) return {};
+  // Each read asks for the form the file stores, so SQLite converts nothing.
+  // An empty text is left to the plain path, which stores it just as cheaply.
+  HandedText handed;
+  switch (encoding_) {
+    case TextEncoding::kUtf8: {
+      const unsigned char* text = sqlite3_value_text(value);
+      const int bytes = sqlite3_value_bytes(value);
+      if (text == nullptr || bytes <= 0 || !IsLosslessUtf8(text, static_cast<std::size_t>(bytes))) return {};
+      handed = HandedText{text, bytes, true};
+      break;
+    }
+    case TextEncoding::kUtf16Native: {
+      const void* text = sqlite3_value_text16(value);
+      const int bytes = sqlite3_value_bytes16(value);
+      if (text == nullptr || bytes <= 0 || !IsWholeUtf16(text, static_cast<std::size_t>(bytes))) return {};
+      handed = HandedText{text, bytes, false};
+      break;
+    }
+    case TextEncoding::kOther:
+      return {};
+  }
+  slot.handedOnInRow = rowNumber_;
+  return handed;
 }
 
 std::u16string DecimalText(std::int64_t value) { return AsciiToUtf16(std::to_string(value)); }

@@ -9,10 +9,24 @@
 #include <vector>
 
 #include "Common/Extend/SQLite3Utils/IDBRecordset.h"
+#include "Common/Extend/SQLite3Utils/Sqlite.h"
+#include "import/text_form.h"
+
+// A field's text as SQLite holds it: bytes in the old file's encoding.
+struct HandedText {
+  const void* bytes = nullptr;
+  int length = 0;  // in bytes
+  bool utf8 = false;
+  explicit operator bool() const { return bytes != nullptr; }
+};
 
 class SourceRow {
  public:
   explicit SourceRow(IDBRecordset* recordset) : recordset_(recordset) {}
+  // With the recordset's own statement and its file's encoding, texts can
+  // also be handed on as SQLite holds them (unchangedText).
+  SourceRow(IDBRecordset* recordset, sqlite3_stmt* statement, TextEncoding encoding)
+      : recordset_(recordset), statement_(statement), encoding_(encoding) {}
 
   // The field as text; NULL reads as the empty text. The pointer form is
   // valid until the row moves or the same field is read in another form.
@@ -26,19 +40,40 @@ class SourceRow {
   // The field's bytes; isNull tells a NULL apart from an empty value.
   const unsigned char* blob(const char16_t* column, int& length, bool& isNull);
 
+  // The field's bytes when binding them stores exactly what binding
+  // textPtr(column) stores: a text that SQLite converts without loss (or not
+  // at all). Empty otherwise (NULL, numbers, bytes, texts with a zero
+  // character or malformed UTF-8): the caller binds textPtr(column) then.
+  // The bytes stay valid until the row moves, whatever is read meanwhile.
+  HandedText unchangedText(const char16_t* column);
+
   // Called before each row: lookups then start again from the first column.
-  void startRow() { hint_ = 0; }
+  void startRow() {
+    hint_ = 0;
+    ++rowNumber_;
+  }
 
  private:
-  int indexOf(const char16_t* column);
-
   struct Slot {
     const char16_t* name;
     int index;
+    // The row in which the field was last read as UTF-16 text or bytes:
+    // SQLite may then hold it in another form than the file's.
+    std::uint64_t convertedInRow;
+    // The row in which its bytes were handed on: SQLite must then keep
+    // them, so a UTF-16 read converts a copy instead.
+    std::uint64_t handedOnInRow;
+    std::u16string utf16;
   };
+  Slot& slotOf(const char16_t* column);
+  int indexOf(const char16_t* column) { return slotOf(column).index; }
+
   IDBRecordset* recordset_;
+  sqlite3_stmt* statement_ = nullptr;
+  TextEncoding encoding_ = TextEncoding::kOther;
   std::vector<Slot> slots_;  // in the order the handler reads them
   std::size_t hint_ = 0;
+  std::uint64_t rowNumber_ = 1;
 };
 
 // The signed decimal text of a 64-bit value.

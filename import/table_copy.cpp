@@ -1,14 +1,20 @@
 #include "import/table_copy.h"
 
+#include <string>
+
+#include "Common/Extend/SQLite3Utils/CSQLite3DB.h"
+#include "Common/Extend/SQLite3Utils/CSQLite3Query.h"
 #include "Common/Extend/SQLite3Utils/IDBException.h"
 #include "import/db_failure.h"
 #include "import/fault_point.h"
 #include "import/import_record.h"
+#include "import/id_numbering.h"
+#include "import/run_progress.h"
 #include "import/session.h"
 
-TableCopy::TableCopy(const TableCopySpec& spec, IDBRecordset* rows, std::int64_t rowIdBase,
-                     std::int64_t indexIdBase)
-    : row_(rows),
+TableCopy::TableCopy(const TableCopySpec& spec, IDBRecordset* rows, sqlite3_stmt* statement,
+                     TextEncoding encoding, std::int64_t rowIdBase, std::int64_t indexIdBase)
+    : row_(rows, statement, encoding),
       insert_(TargetDb, spec.insertSql),
       rowId_(rowIdBase),
       indexId_(indexIdBase) {
@@ -22,39 +28,78 @@ InsertStatement& TableCopy::statement(const char16_t* sql) {
   return *extra_.back().second;
 }
 
+std::int64_t TableCopy::nextRowId() {
+  lastRowIdWritten();  // settles the id handed out before
+  pendingRowId_ = ++rowId_;
+  writtenAtHandOut_ = insert_.written();
+  return rowId_;
+}
+
+std::int64_t TableCopy::lastRowIdWritten() {
+  if (pendingRowId_ != 0 && insert_.written() > writtenAtHandOut_) lastRowIdWritten_ = pendingRowId_;
+  pendingRowId_ = 0;
+  return lastRowIdWritten_;
+}
+
 bool TableCopy::writeIndex(const IndexRow& index) {
   if (!index_) ThrowDBError(CPPSQLITE_ERROR, u"Index row written by a table without index ids");
+  // The row's texts live until the insert below has run.
   index_->int64(++indexId_)
       .int64(index.msgId)
-      .text(index.msgUid)
-      .text(index.groupId)
-      .text(index.groupType)
+      .textKept(index.msgUid)
+      .textKept(index.groupId)
+      .textKept(index.groupType)
       .int32(index.type)
-      .text(index.uFrom)
-      .text(index.uTos)
-      .text(index.mtime)
-      .text(index.msg);
-  return index_->run();
+      .textKept(index.uFrom)
+      .textKept(index.uTos)
+      .textKept(index.mtime)
+      .textKept(index.msg);
+  if (!index_->run()) return false;
+  lastIndexIdWritten_ = indexId_;
+  return true;
 }
 
 namespace {
 
+sqlite3* SourceHandle() { return static_cast<CSQLite3DB*>(SourceDb)->handle(); }
+
+// The old rows, as execQuery reads them, with the statement behind them.
+IDBRecordset* QueryOldRows(const char16_t* sql, sqlite3_stmt*& statement) {
+  statement = static_cast<CSQLite3DB*>(SourceDb)->compile(sql);
+  const int step = sqlite3_step(statement);
+  if (step != SQLITE_ROW && step != SQLITE_DONE) {
+    const int result = sqlite3_finalize(statement);
+    ThrowDBError(result, static_cast<const char16_t*>(sqlite3_errmsg16(SourceHandle())));
+  }
+  return new CSQLite3Query(SourceHandle(), statement, step == SQLITE_DONE);
+}
+
+// What a table's copy wrote: its own rows, and the largest ids it gave.
+struct WrittenIds {
+  std::int64_t count = 0;
+  std::int64_t rows = 0;
+  std::int64_t index = 0;
+};
+
 // Reads the old rows and hands each to the writer; the statements and the
-// recordset are gone when it returns, by either path. Returns the rows of
-// the table itself that were written.
-std::int64_t CopyRows(const TableCopySpec& spec, const RowWriter& writeRow, std::int64_t rowIdBase,
-                      std::int64_t indexIdBase) {
+// recordset are gone when it returns, by either path.
+WrittenIds CopyRows(const TableCopySpec& spec, const RowWriter& writeRow, std::int64_t rowIdBase,
+                    std::int64_t indexIdBase) {
   IDBRecordset* rows = nullptr;
-  std::int64_t written = 0;
+  WrittenIds written;
   try {
-    SourceDb->execQuery(spec.sourceSql, &rows);
-    TableCopy copy(spec, rows, rowIdBase, indexIdBase);
+    sqlite3_stmt* statement = nullptr;
+    rows = QueryOldRows(spec.sourceSql, statement);
+    TableCopy copy(spec, rows, statement, DatabaseTextEncoding(SourceHandle()), rowIdBase, indexIdBase);
+    std::int64_t rowsRead = 0;
     while (!rows->isEof()) {
       copy.row().startRow();
       writeRow(copy);
       rows->moveNext();
+      if (++rowsRead % kRowsPerProgressStep == 0) PublishTableProgress(rowsRead);
     }
-    written = copy.rowsWritten();
+    PublishTableProgress(rowsRead);
+    written = WrittenIds{copy.rowsWritten(), copy.lastRowIdWritten(), copy.lastIndexIdWritten()};
   } catch (...) {
     if (rows != nullptr) rows->release();
     throw;
@@ -64,28 +109,84 @@ std::int64_t CopyRows(const TableCopySpec& spec, const RowWriter& writeRow, std:
 }
 
 // The rows, then the record that they arrived: both in the open transaction.
-void CopyRowsAndRecord(const TableCopySpec& spec, const RowWriter& writeRow, std::int64_t rowIdBase,
-                       std::int64_t indexIdBase) {
-  const std::int64_t written = CopyRows(spec, writeRow, rowIdBase, indexIdBase);
+WrittenIds CopyRowsAndRecord(const TableCopySpec& spec, const RowWriter& writeRow, std::int64_t rowIdBase,
+                             std::int64_t indexIdBase) {
+  const WrittenIds written = CopyRows(spec, writeRow, rowIdBase, indexIdBase);
   ReachFaultPoint(ImportFaultPoint::kRowsWritten, CurrentImportTable);
-  if (CurrentImportTable != nullptr) WriteImportRecord(TargetDb, CurrentImportTable, written);
+  if (CurrentImportTable != nullptr) WriteImportRecord(TargetDb, CurrentImportTable, written.count);
+  return written;
 }
+
+// Brings the kept largest ids in step with what the commit wrote.
+void NoteCommittedIds(const TableCopySpec& spec, const WrittenIds& written) {
+  if (spec.writesIndex) NoteIdsCommitted(u"msg_index", written.index);
+  const std::u16string table = InsertedTable(spec.insertSql);
+  if (spec.rowIdsAfter != nullptr && table == spec.rowIdsAfter) {
+    NoteIdsCommitted(spec.rowIdsAfter, written.rows);
+  } else {
+    // Rows numbered after another table, or ids kept from the old rows.
+    ForgetTargetIds(table.c_str());
+  }
+}
+
+// The old table a copy reads: the name after " from " in its query.
+std::u16string SourceTableOf(const char16_t* sql) {
+  const std::u16string text = sql != nullptr ? sql : u"";
+  const std::size_t from = text.find(u" from ");
+  if (from == std::u16string::npos) return std::u16string();
+  std::u16string name;
+  for (std::size_t i = from + 6; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_')) break;
+    name += c;
+  }
+  return name;
+}
+
+int CopyTableRows(const TableCopySpec& spec, const RowWriter& writeRow);
 
 }  // namespace
 
+std::int64_t OldTableRows(const char16_t* table) {
+  if (table == nullptr || *table == u'\0' || !OpenSourceDb()) return 0;
+  // The name is one of the module's own constants, never outside input.
+  const std::u16string sql = std::u16string(u"select max(rowid) from ") + table;
+  IDBRecordset* rows = nullptr;
+  try {
+    SourceDb->execQuery(sql.c_str(), &rows);
+    const std::int64_t count = rows->isEof() ? 0 : rows->getInt64(0, 0);
+    rows->release();
+    return count;
+  } catch (IDBException* e) {
+    e->release();
+    if (rows != nullptr) rows->release();
+    return 0;
+  }
+}
+
 int CopyTable(const TableCopySpec& spec, const RowWriter& writeRow) {
+  StartTableProgress(OldTableRows(SourceTableOf(spec.sourceSql).c_str()));
+  const int status = CopyTableRows(spec, writeRow);
+  FinishTableProgress();
+  return status;
+}
+
+namespace {
+
+int CopyTableRows(const TableCopySpec& spec, const RowWriter& writeRow) {
   if (!OpenSourceDb() || !OpenTargetDb()) return -1;
   std::int64_t indexIdBase = 0;
   std::int64_t rowIdBase = 0;
-  if (spec.writesIndex && QueryMaxId(u"msg_index", indexIdBase) != 0) return -1;
-  if (spec.rowIdsAfter != nullptr && QueryMaxId(spec.rowIdsAfter, rowIdBase) != 0) return -1;
+  if (spec.writesIndex && LargestTargetId(u"msg_index", indexIdBase) != 0) return -1;
+  if (spec.rowIdsAfter != nullptr && LargestTargetId(spec.rowIdsAfter, rowIdBase) != 0) return -1;
 
   if (TargetDb->transaction(0) != 0) {
     NoteDbFailureOf(TargetDb);
     return -1;
   }
+  WrittenIds written;
   try {
-    CopyRowsAndRecord(spec, writeRow, rowIdBase, indexIdBase);
+    written = CopyRowsAndRecord(spec, writeRow, rowIdBase, indexIdBase);
   } catch (IDBException* e) {
     NoteDbFailure(e);
     e->release();
@@ -102,5 +203,8 @@ int CopyTable(const TableCopySpec& spec, const RowWriter& writeRow) {
     TargetDb->transaction(2);
     return -1;
   }
+  NoteCommittedIds(spec, written);
   return 0;
 }
+
+}  // namespace

@@ -28,8 +28,10 @@ struct TableCopySpec {
 // The handler's view of the copy in progress.
 class TableCopy {
  public:
-  TableCopy(const TableCopySpec& spec, IDBRecordset* rows, std::int64_t rowIdBase,
-            std::int64_t indexIdBase);
+  // rows reads the old table; its statement and the old file's encoding let
+  // texts travel as SQLite holds them (statement may be null).
+  TableCopy(const TableCopySpec& spec, IDBRecordset* rows, sqlite3_stmt* statement,
+            TextEncoding encoding, std::int64_t rowIdBase, std::int64_t indexIdBase);
 
   // The current old row.
   SourceRow& row() { return row_; }
@@ -37,12 +39,17 @@ class TableCopy {
   InsertStatement& insert() { return insert_; }
   // Another statement on the target, compiled on first use and kept for the table.
   InsertStatement& statement(const char16_t* sql);
-  // The next id of the table's own rows (base + 1, + 2, ...).
-  std::int64_t nextRowId() { return ++rowId_; }
+  // The next id of the table's own rows (base + 1, + 2, ...), for the row
+  // that the table's insert runs next.
+  std::int64_t nextRowId();
   // Writes one index row with the next index id; false when refused.
   bool writeIndex(const IndexRow& index);
   // Rows of the table itself written so far (index and extra rows aside).
   std::int64_t rowsWritten() const { return insert_.written(); }
+
+  // The largest ids actually written (0: none); a refused row's id does not count.
+  std::int64_t lastRowIdWritten();
+  std::int64_t lastIndexIdWritten() const { return lastIndexIdWritten_; }
 
  private:
   SourceRow row_;
@@ -51,10 +58,20 @@ class TableCopy {
   std::vector<std::pair<const char16_t*, std::unique_ptr<InsertStatement>>> extra_;
   std::int64_t rowId_;
   std::int64_t indexId_;
+  // The id handed out last, and the insert's count of written rows then: a
+  // higher count later means that row was written.
+  std::int64_t pendingRowId_ = 0;
+  std::int64_t writtenAtHandOut_ = 0;
+  std::int64_t lastRowIdWritten_ = 0;
+  std::int64_t lastIndexIdWritten_ = 0;
 };
 
 // Writes the new rows of one old row; throws IDBException* on a database error.
 using RowWriter = std::function<void(TableCopy&)>;
+
+// About how many rows an old table holds (its largest rowid; 0 when it is
+// missing or empty): one look at the end of the table's key.
+std::int64_t OldTableRows(const char16_t* table);
 
 // Copies one table. 0 when its copy committed; -1 when a database could not
 // be opened, an id base could not be read or the copy was rolled back (the
