@@ -1,5 +1,6 @@
 #include "import/registry.h"
 
+#include "Common/Extend/SQLite3Utils/Sqlite.h"
 #include "import/db_failure.h"
 #include "import/fault_point.h"
 #include "import/handlers.h"
@@ -80,8 +81,10 @@ bool ImportOne(const ImportTableEntry& entry) {
   // A table that failed on a full disk may leave the new file grown until
   // its journal is played back: open it afresh, which does that, so that the
   // ledger on the same disk has room for the failure and its reason.
-  CloseTargetDb();
-  OpenTargetDb();
+  if ((failure.code & 0xFF) == SQLITE_FULL || (failure.code & 0xFF) == SQLITE_IOERR) {
+    CloseTargetDb();
+    OpenTargetDb();
+  }
   return MarkTableExported(entry.name, kLedgerFailed, reason) == 1;
 }
 

@@ -84,31 +84,26 @@ TEST_P(StartedTogetherTest, OneImportsTheOthersEndAtOnceAndTheResultIsOneCleanRu
   const std::string user = FreshCopy(dir, GetParam().targetExists);
   const int runs = GetParam().runs;
   std::vector<ProgramResult> results(static_cast<std::size_t>(runs));
-  std::vector<int> finishOrder(static_cast<std::size_t>(runs));
-  std::atomic<int> finished{0};
   std::vector<std::thread> threads;
   for (int i = 0; i < runs; ++i) {
     threads.emplace_back([&, i] {
       results[static_cast<std::size_t>(i)] = RunProgram(ImportRun(user));
-      finishOrder[static_cast<std::size_t>(i)] = finished++;
     });
   }
   for (std::thread& thread : threads) thread.join();
 
   int importers = 0;
-  int importerFinished = -1;
-  std::vector<int> refusedFinished;
+  int refused = 0;
   for (std::size_t i = 0; i < results.size(); ++i) {
     const ProgramResult& run = results[i];
     SCOPED_TRACE("run " + std::to_string(i) + ":\n" + run.output + run.errors);
     ASSERT_TRUE(run.exited);
     if (run.exitCode == 0 && run.output.find(" copied ") != std::string::npos) {
       ++importers;
-      importerFinished = finishOrder[i];
     } else if (run.exitCode == 4) {
       EXPECT_EQ(run.errors, "ledgerline: another import of " + user + " is running\n");
       EXPECT_EQ(run.output, "");
-      refusedFinished.push_back(finishOrder[i]);
+      ++refused;
     } else {
       // Started only after the import had ended: found everything done.
       EXPECT_EQ(run.exitCode, 0);
@@ -116,9 +111,10 @@ TEST_P(StartedTogetherTest, OneImportsTheOthersEndAtOnceAndTheResultIsOneCleanRu
     }
   }
   EXPECT_EQ(importers, 1);
-  EXPECT_FALSE(refusedFinished.empty()) << "no run met another one";
-  // A refused run does not wait for the import that holds the directory.
-  for (const int order : refusedFinished) EXPECT_LT(order, importerFinished);
+  EXPECT_GT(refused, 0) << "no run met another one";
+  // That a refused run does not wait for the holder is shown where the test
+  // holds the lock itself; here a refused run may still be loading its
+  // module when a small import ends, so the order of endings proves nothing.
 
   const ProgramResult more = RunProgram(ImportRun(user));
   EXPECT_EQ(more.exitCode, 0) << more.errors;
