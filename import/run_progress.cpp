@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "Common/Extend/SQLite3Utils/Utf16.h"
-#include "platform/ProgressLine.h"
+#include "platform/DurationText.h"
 
 namespace {
 

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "platform/DurationText.h"
+
 struct ProgressView {
   int low = 0;
   int high = 100;
@@ -11,8 +13,6 @@ struct ProgressView {
   long long elapsedSeconds = 0;
 };
 
-// "m:ss" below an hour, "h:mm:ss" from then on.
-std::string FormatElapsed(long long seconds);
 // "[#####-----] 12/42 0:03 label" in at most columns - 1 characters: the bar
 // shrinks first, then goes, so that the count, time and label stay visible
 // (on a very narrow terminal the label's end is cut).
