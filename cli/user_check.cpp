@@ -3,18 +3,9 @@
 #include "Common/Extend/SQLite3Utils/Sqlite.h"
 #include "Common/Extend/SQLite3Utils/Utf16.h"
 #include "cli/keyed_database.h"
+#include "import/user_ids.h"
 
 namespace {
-
-// The letters the chat handler folds (Latin, Greek, Cyrillic), folded the same way.
-char16_t FoldCase(char16_t c) {
-  if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c + 0x20);
-  if (c >= 0x00C0 && c <= 0x00DE && c != 0x00D7) return static_cast<char16_t>(c + 0x20);
-  if (c >= 0x0391 && c <= 0x03AB && c != 0x03A2) return static_cast<char16_t>(c + 0x20);
-  if (c >= 0x0410 && c <= 0x042F) return static_cast<char16_t>(c + 0x20);
-  if (c >= 0x0400 && c <= 0x040F) return static_cast<char16_t>(c + 0x50);
-  return c;
-}
 
 std::u16string ColumnText16(sqlite3_stmt* statement, int column) {
   const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(statement, column));
@@ -39,12 +30,7 @@ bool QueryCount(KeyedDatabase& source, const char* sql, const std::string& bound
 
 }  // namespace
 
-bool SameChatUser(const std::u16string& a, const std::u16string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-  return true;
-}
+bool SameChatUser(const std::u16string& a, const std::u16string& b) { return SameUserId(a, b); }
 
 UserMatch FindUserInChats(KeyedDatabase& source, const std::string& userId) {
   if (!source.hasTable("chat_msg")) return UserMatch::kNoChats;

@@ -6,6 +6,7 @@
 #include "import/handlers.h"
 #include "import/messages_copy.h"
 #include "import/session.h"
+#include "import/user_ids.h"
 
 namespace messages {
 namespace {
@@ -17,24 +18,6 @@ constexpr KindRule kChatTypeRules[] = {
 constexpr KindRule kChatActRules[] = {{20, 20, false}, {21, 21, false}, {30, 30, false},
                                       {40, 40, false}, {41, 41, false}, {31, 31, true},
                                       {50, 50, true}};
-
-// Folds the letters of the common alphabets (Latin, Greek, Cyrillic) to
-// lower case, so that user ids compare without regard to letter case.
-char16_t FoldCase(char16_t c) {
-  if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c + 0x20);
-  if (c >= 0x00C0 && c <= 0x00DE && c != 0x00D7) return static_cast<char16_t>(c + 0x20);
-  if (c >= 0x0391 && c <= 0x03AB && c != 0x03A2) return static_cast<char16_t>(c + 0x20);
-  if (c >= 0x0410 && c <= 0x042F) return static_cast<char16_t>(c + 0x20);
-  if (c >= 0x0400 && c <= 0x040F) return static_cast<char16_t>(c + 0x50);
-  return c;
-}
-
-bool SameUser(const std::u16string& a, const std::u16string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-  return true;
-}
 
 void ClassifyChat(MessageRow& row) {
   const int type = row.old.int32(u"type");
@@ -50,9 +33,9 @@ void ClassifyChat(MessageRow& row) {
   const std::u16string me = CurrentUser->GetID();
   const std::u16string from = row.old.text(u"u_from");
   const std::u16string to = row.old.text(u"u_to");
-  if (SameUser(me, from)) {
+  if (SameUserId(me, from)) {
     row.peer = to;
-  } else if (SameUser(me, to)) {
+  } else if (SameUserId(me, to)) {
     row.peer = from;
   }
   row.sender = received ? row.peer : me;
