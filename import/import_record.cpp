@@ -4,6 +4,7 @@
 #include "Common/Extend/SQLite3Utils/Sqlite.h"
 #include "import/db_failure.h"
 #include "import/insert_statement.h"
+#include "import/transaction_check.h"
 
 namespace {
 
@@ -15,11 +16,7 @@ const char16_t* const kWriteRecordSql = u"insert or replace into import_record(t
 }  // namespace
 
 void WriteImportRecord(IDBConnection* target, const char16_t* tableName, std::int64_t rows) {
-  const int created = target->execUpdate(kCreateRecordSql);
-  if (created != SQLITE_OK) {
-    NoteDbFailureOf(target);
-    ThrowDBError(created, LastDbFailure().message.c_str());
-  }
+  ExecOrThrow(target, kCreateRecordSql);
   InsertStatement write(target, kWriteRecordSql);
   if (!write.text(tableName).int64(rows).run())
     ThrowDBError(SQLITE_CONSTRAINT, u"the import record refused a table");
@@ -41,29 +38,11 @@ std::optional<std::set<std::u16string>> ReadImportRecord(IDBConnection* target) 
 }
 
 int RecordTables(IDBConnection* target, const std::vector<std::u16string>& tables) {
-  if (target->transaction(0) != 0) {
-    NoteDbFailureOf(target);
-    return -1;
-  }
-  try {
+  const bool recorded = RunInTransaction(target, [&] {
     // The record is made even for no table: its presence says that rows
     // arriving from now on are recorded.
-    const int created = target->execUpdate(kCreateRecordSql);
-    if (created != SQLITE_OK) {
-      NoteDbFailureOf(target);
-      ThrowDBError(created, LastDbFailure().message.c_str());
-    }
+    ExecOrThrow(target, kCreateRecordSql);
     for (const std::u16string& table : tables) WriteImportRecord(target, table.c_str(), 0);
-  } catch (IDBException* e) {
-    NoteDbFailure(e);
-    e->release();
-    target->transaction(2);
-    return -1;
-  }
-  if (target->transaction(1) != 0) {
-    NoteDbFailureOf(target);
-    target->transaction(2);
-    return -1;
-  }
-  return 0;
+  });
+  return recorded ? 0 : -1;
 }

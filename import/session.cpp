@@ -15,6 +15,7 @@
 #include "import/db_failure.h"
 #include "import/id_numbering.h"
 #include "import/registry.h"
+#include "import/transaction_check.h"
 #include "platform/AfxWin.h"
 #include "platform/ImportLock.h"
 
@@ -182,25 +183,11 @@ void CloseTargetDb() {
   ForgetAllTargetIds();
 }
 
-namespace {
-
-// Runs one statement of the module's own text; any failure throws, also the
-// ones the connection's execUpdate reports as a result code.
-void ExecChecked(IDBConnection* db, const char16_t* sql) {
-  const int result = db->execUpdate(sql);
-  if (result != SQLITE_OK) {
-    NoteDbFailureOf(db);
-    ThrowDBError(result, LastDbFailure().message.c_str());
-  }
-}
-
-}  // namespace
-
 int CreateExportLedger() {
   if (SourceDb == nullptr) return 0;
   try {
-    if (!SourceDb->hasTable(u"export_info")) ExecChecked(SourceDb, kCreateLedgerSql);
-    if (!SourceDb->hasTable(u"export_error")) ExecChecked(SourceDb, kCreateReasonsSql);
+    if (!SourceDb->hasTable(u"export_info")) ExecOrThrow(SourceDb, kCreateLedgerSql);
+    if (!SourceDb->hasTable(u"export_error")) ExecOrThrow(SourceDb, kCreateReasonsSql);
     return 1;
   } catch (IDBException* e) {
     NoteDbFailure(e);
@@ -268,11 +255,7 @@ int WriteLedgerStates(const std::vector<LedgerChange>& changes) {
   if (changes.empty()) return 1;
   // A state and its reason change together: a table has exactly one ledger
   // row at any moment, and a reason only while it is failed.
-  if (SourceDb->transaction(0) != 0) {
-    NoteDbFailureOf(SourceDb);
-    return 0;
-  }
-  try {
+  const bool written = RunInTransaction(SourceDb, [&] {
     for (const LedgerChange& change : changes) {
       const char16_t* table = change.table.c_str();
       ExecBound(SourceDb, u"delete from export_info where table_name = ?", {table});
@@ -283,18 +266,8 @@ int WriteLedgerStates(const std::vector<LedgerChange>& changes) {
       else
         ExecBound(SourceDb, u"delete from export_error where table_name = ?", {table});
     }
-  } catch (IDBException* e) {
-    NoteDbFailure(e);
-    e->release();
-    SourceDb->transaction(2);
-    return 0;
-  }
-  if (SourceDb->transaction(1) != 0) {
-    NoteDbFailureOf(SourceDb);
-    SourceDb->transaction(2);
-    return 0;
-  }
-  return 1;
+  });
+  return written ? 1 : 0;
 }
 
 int MarkTableExported(std::u16string tableName, int state, const std::u16string& reason) {

@@ -11,6 +11,7 @@
 #include "import/id_numbering.h"
 #include "import/run_progress.h"
 #include "import/session.h"
+#include "import/transaction_check.h"
 
 TableCopy::TableCopy(const TableCopySpec& spec, IDBRecordset* rows, sqlite3_stmt* statement,
                      TextEncoding encoding, std::int64_t rowIdBase, std::int64_t indexIdBase)
@@ -180,29 +181,9 @@ int CopyTableRows(const TableCopySpec& spec, const RowWriter& writeRow) {
   if (spec.writesIndex && LargestTargetId(u"msg_index", indexIdBase) != 0) return -1;
   if (spec.rowIdsAfter != nullptr && LargestTargetId(spec.rowIdsAfter, rowIdBase) != 0) return -1;
 
-  if (TargetDb->transaction(0) != 0) {
-    NoteDbFailureOf(TargetDb);
-    return -1;
-  }
   WrittenIds written;
-  try {
-    written = CopyRowsAndRecord(spec, writeRow, rowIdBase, indexIdBase);
-  } catch (IDBException* e) {
-    NoteDbFailure(e);
-    e->release();
-    TargetDb->transaction(2);
+  if (!RunInTransaction(TargetDb, [&] { written = CopyRowsAndRecord(spec, writeRow, rowIdBase, indexIdBase); }))
     return -1;
-  } catch (...) {
-    // Whatever else went wrong, nothing of this table may stay half-written.
-    NoteDbFailure(CPPSQLITE_ERROR, u"the copy stopped on an unexpected error");
-    TargetDb->transaction(2);
-    return -1;
-  }
-  if (TargetDb->transaction(1) != 0) {
-    NoteDbFailureOf(TargetDb);
-    TargetDb->transaction(2);
-    return -1;
-  }
   NoteCommittedIds(spec, written);
   return 0;
 }

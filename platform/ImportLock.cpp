@@ -5,6 +5,7 @@
 // have one) has its own table: it recognises the process's lock by the flock
 // that the kernel lists for another open file of the process.
 #include "platform/ImportLock.h"
+#include "platform/Utf8Text.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -48,21 +49,7 @@ bool ToFileSystemPath(const std::u16string& text, std::string& out) {
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       return false;
     }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    AppendUtf8(out, c);
   }
   return !out.empty();
 }

@@ -1,4 +1,5 @@
 #include "platform/ProgressLine.h"
+#include "platform/Utf8Text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,24 +12,6 @@ constexpr int kMinBarCells = 4;
 
 std::string Count(const ProgressView& view) {
   return std::to_string(view.position - view.low) + "/" + std::to_string(view.high - view.low);
-}
-
-void AppendUtf8(std::string& out, char32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
 }
 
 // Characters (code points) of a UTF-8 text.
