@@ -81,7 +81,9 @@ HWND OwnDialog() {
        window = FindWindowExW(nullptr, window, nullptr, kCaption)) {
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
-    if (process == GetCurrentProcessId()) return window;
+    // Shown only once it is whole: the system makes the dialog's window
+    // before its controls, and the dialog sets its bar up afterwards.
+    if (process == GetCurrentProcessId() && IsWindowVisible(window)) return window;
   }
   return nullptr;
 }
