@@ -6,11 +6,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+# ccache, when the machine has it, spares recompiling what did not change.
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release "${launcher[@]}"
 cmake --build build -j2
 (cd build && ctest --output-on-failure -j2)
 
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DLEDGERLINE_SANITIZE=ON -DLEDGERLINE_BENCH=OFF
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DLEDGERLINE_SANITIZE=ON -DLEDGERLINE_BENCH=OFF "${launcher[@]}"
 cmake --build build-sanitize -j2
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j2)
 
