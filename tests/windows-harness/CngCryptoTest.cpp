@@ -1,6 +1,10 @@
 // The CNG primitives under the database codec, against published
 // known-answer vectors: PBKDF2 (RFC 6070, RFC 7914), HMAC (RFC 2202,
-// RFC 4231) and AES-256-CBC (NIST SP 800-38A).
+// RFC 4231) and AES-256-CBC (NIST SP 800-38A). HMAC and AES are checked each
+// way the codec can take them: with one-shot objects, and with the kept
+// objects of a context that lives through all the cases of a test (so that
+// every case changes its key), its HMAC object reusable or copied.
+#include "CngContext.h"
 #include "CngCrypto.h"
 
 #include <gtest/gtest.h>
@@ -8,43 +12,49 @@
 #include <string>
 #include <vector>
 
+#include "CngTestBytes.h"
+
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using namespace cng_test;
 
-Bytes FromHex(const std::string& hex) {
-  Bytes bytes;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2)
-    bytes.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-  return bytes;
-}
+// One way to HMAC and AES: a context's kept objects, or one-shot (null).
+struct Way {
+  const char* name;
+  ll_cng_context* context;
 
-std::string ToHex(const Bytes& bytes) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char byte : bytes) {
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 15];
+  int Hmac(int digest, const Bytes& key, const unsigned char* in, int in_size,
+           const unsigned char* in2, int in2_size, unsigned char* out) const {
+    return context ? ll_cng_context_hmac(context, digest, key.data(), Size(key), in, in_size, in2,
+                                         in2_size, out)
+                   : ll_cng_hmac(digest, key.data(), Size(key), in, in_size, in2, in2_size, out);
   }
-  return hex;
-}
-
-Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
-
-Bytes Repeat(unsigned char byte, size_t count) { return Bytes(count, byte); }
-
-Bytes Counting(unsigned char from, unsigned char to) {
-  Bytes bytes;
-  for (int value = from; value <= to; ++value) bytes.push_back(static_cast<unsigned char>(value));
-  return bytes;
-}
-
-int Size(const Bytes& bytes) { return static_cast<int>(bytes.size()); }
+  int Aes(int encrypt, const Bytes& key, const unsigned char* iv, const unsigned char* in,
+          int size, unsigned char* out) const {
+    return context ? ll_cng_context_aes256_cbc(context, encrypt, key.data(), iv, in, size, out)
+                   : ll_cng_aes256_cbc(encrypt, key.data(), iv, in, size, out);
+  }
+};
 
 class CngCrypto : public testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(ll_cng_open(), 0); }
-  void TearDown() override { ll_cng_close(); }
+  void SetUp() override {
+    ASSERT_EQ(ll_cng_open(), 0);
+    ASSERT_EQ(ll_cng_context_new(0, &reusing_), 0);
+    ASSERT_EQ(ll_cng_context_new(LL_CNG_COPY_HMAC, &copying_), 0);
+  }
+  void TearDown() override {
+    ll_cng_context_free(reusing_);
+    ll_cng_context_free(copying_);
+    ll_cng_close();
+  }
+  std::vector<Way> Ways() const {
+    return {{"one-shot", nullptr}, {"kept, HMAC reusable", reusing_}, {"kept, HMAC copied", copying_}};
+  }
+
+ private:
+  ll_cng_context* reusing_ = nullptr;
+  ll_cng_context* copying_ = nullptr;
 };
 
 struct Pbkdf2Case {
@@ -163,14 +173,15 @@ TEST_F(CngCrypto, HmacMatchesPublishedVectors) {
         {LL_CNG_SHA1, c.sha1}, {LL_CNG_SHA256, c.sha256}, {LL_CNG_SHA512, c.sha512}};
     for (const auto& [digest, expected] : expectations) {
       if (expected.empty()) continue;
-      SCOPED_TRACE(std::string(c.source) + ", digest " + std::to_string(digest));
-      Bytes mac(static_cast<size_t>(ll_cng_digest_size(digest)));
-      ASSERT_EQ(ll_cng_hmac(digest, c.key.data(), Size(c.key), c.data.data(), Size(c.data),
-                            nullptr, 0, mac.data()),
-                0);
-      std::string hex = ToHex(mac);
-      if (c.truncated) hex.resize(expected.size());
-      EXPECT_EQ(hex, expected);
+      for (const Way& way : Ways()) {
+        SCOPED_TRACE(std::string(c.source) + ", digest " + std::to_string(digest) + ", " +
+                     way.name);
+        Bytes mac(static_cast<size_t>(ll_cng_digest_size(digest)));
+        ASSERT_EQ(way.Hmac(digest, c.key, c.data.data(), Size(c.data), nullptr, 0, mac.data()), 0);
+        std::string hex = ToHex(mac);
+        if (c.truncated) hex.resize(expected.size());
+        EXPECT_EQ(hex, expected);
+      }
     }
   }
 }
@@ -185,13 +196,15 @@ TEST_F(CngCrypto, HmacOfTwoPiecesIsTheHmacOfTheirJoin) {
       {LL_CNG_SHA256, "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"}};
   for (const auto& [digest, expected] : expectations) {
     for (size_t split : {size_t{1}, size_t{4}, data.size() - 4, data.size() - 1}) {
-      SCOPED_TRACE("digest " + std::to_string(digest) + ", split " + std::to_string(split));
-      Bytes mac(static_cast<size_t>(ll_cng_digest_size(digest)));
-      ASSERT_EQ(ll_cng_hmac(digest, key.data(), Size(key), data.data(), static_cast<int>(split),
-                            data.data() + split, static_cast<int>(data.size() - split),
-                            mac.data()),
-                0);
-      EXPECT_EQ(ToHex(mac), expected);
+      for (const Way& way : Ways()) {
+        SCOPED_TRACE("digest " + std::to_string(digest) + ", split " + std::to_string(split) +
+                     ", " + way.name);
+        Bytes mac(static_cast<size_t>(ll_cng_digest_size(digest)));
+        ASSERT_EQ(way.Hmac(digest, key, data.data(), static_cast<int>(split), data.data() + split,
+                           static_cast<int>(data.size() - split), mac.data()),
+                  0);
+        EXPECT_EQ(ToHex(mac), expected);
+      }
     }
   }
 }
@@ -204,8 +217,12 @@ TEST_F(CngCrypto, DigestSizesAndUnknownDigests) {
   EXPECT_EQ(ll_cng_digest_size(-1), 0);
   const Bytes key = Text("Jefe");
   Bytes mac(64);
-  EXPECT_NE(ll_cng_hmac(3, key.data(), Size(key), key.data(), Size(key), nullptr, 0, mac.data()),
-            0);
+  for (const Way& way : Ways()) {
+    SCOPED_TRACE(way.name);
+    EXPECT_NE(way.Hmac(3, key, key.data(), Size(key), nullptr, 0, mac.data()), 0);
+    EXPECT_NE(way.Hmac(-1, key, key.data(), Size(key), nullptr, 0, mac.data()), 0);
+    EXPECT_NE(way.Hmac(LL_CNG_SHA1, key, nullptr, 4, nullptr, 0, mac.data()), 0);
+  }
 }
 
 // NIST SP 800-38A F.2.5 (CBC-AES256.Encrypt) and F.2.6 (its decryption).
@@ -227,21 +244,21 @@ TEST_F(CngCrypto, Aes256CbcMatchesNistVectorsBothWays) {
     const char* out;
   } cases[] = {{1, kAesPlain, kAesCipher}, {0, kAesCipher, kAesPlain}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.encrypt ? "encrypt (F.2.5)" : "decrypt (F.2.6)");
-    const Bytes in = FromHex(c.in);
-    Bytes out(in.size());
-    Bytes iv_copy = iv;
-    ASSERT_EQ(ll_cng_aes256_cbc(c.encrypt, key.data(), iv_copy.data(), in.data(), Size(in),
-                                out.data()),
-              0);
-    EXPECT_EQ(ToHex(out), c.out);
-    EXPECT_EQ(iv_copy, iv) << "the caller's IV must not change";
-    // In place, as a codec may call it.
-    Bytes buffer = in;
-    ASSERT_EQ(ll_cng_aes256_cbc(c.encrypt, key.data(), iv.data(), buffer.data(), Size(buffer),
-                                buffer.data()),
-              0);
-    EXPECT_EQ(ToHex(buffer), c.out);
+    for (const Way& way : Ways()) {
+      SCOPED_TRACE(std::string(c.encrypt ? "encrypt (F.2.5)" : "decrypt (F.2.6)") + ", " +
+                   way.name);
+      const Bytes in = FromHex(c.in);
+      Bytes out(in.size());
+      Bytes iv_copy = iv;
+      ASSERT_EQ(way.Aes(c.encrypt, key, iv_copy.data(), in.data(), Size(in), out.data()), 0);
+      EXPECT_EQ(ToHex(out), c.out);
+      EXPECT_EQ(iv_copy, iv) << "the caller's IV must not change";
+      // In place, as a codec may call it.
+      Bytes buffer = in;
+      ASSERT_EQ(way.Aes(c.encrypt, key, iv.data(), buffer.data(), Size(buffer), buffer.data()),
+                0);
+      EXPECT_EQ(ToHex(buffer), c.out);
+    }
   }
 }
 
@@ -252,11 +269,16 @@ TEST_F(CngCrypto, Aes256CbcChainsFromTheGivenIvOnly) {
   const Bytes plain = FromHex(kAesPlain);
   const Bytes cipher = FromHex(kAesCipher);
   const Bytes second_block(cipher.begin() + 16, cipher.begin() + 32);
-  Bytes out(32);
-  ASSERT_EQ(ll_cng_aes256_cbc(1, key.data(), second_block.data(), plain.data() + 32, 32,
-                              out.data()),
-            0);
-  EXPECT_EQ(out, Bytes(cipher.begin() + 32, cipher.end()));
+  const Bytes iv = FromHex(kAesIv);
+  for (const Way& way : Ways()) {
+    SCOPED_TRACE(way.name);
+    Bytes out(64);
+    // The whole vector first: a kept key object must not carry its chain on.
+    ASSERT_EQ(way.Aes(1, key, iv.data(), plain.data(), Size(plain), out.data()), 0);
+    out.assign(32, 0);
+    ASSERT_EQ(way.Aes(1, key, second_block.data(), plain.data() + 32, 32, out.data()), 0);
+    EXPECT_EQ(out, Bytes(cipher.begin() + 32, cipher.end()));
+  }
 }
 
 TEST_F(CngCrypto, Aes256CbcTakesWholeBlocksOnly) {
@@ -264,10 +286,13 @@ TEST_F(CngCrypto, Aes256CbcTakesWholeBlocksOnly) {
   const Bytes iv = FromHex(kAesIv);
   const Bytes plain = FromHex(kAesPlain);
   Bytes out(plain.size());
-  EXPECT_NE(ll_cng_aes256_cbc(1, key.data(), iv.data(), plain.data(), 15, out.data()), 0);
-  EXPECT_NE(ll_cng_aes256_cbc(1, key.data(), iv.data(), plain.data(), 33, out.data()), 0);
-  EXPECT_NE(ll_cng_aes256_cbc(1, key.data(), iv.data(), plain.data(), -16, out.data()), 0);
-  EXPECT_EQ(ll_cng_aes256_cbc(1, key.data(), iv.data(), plain.data(), 0, out.data()), 0);
+  for (const Way& way : Ways()) {
+    SCOPED_TRACE(way.name);
+    EXPECT_NE(way.Aes(1, key, iv.data(), plain.data(), 15, out.data()), 0);
+    EXPECT_NE(way.Aes(1, key, iv.data(), plain.data(), 33, out.data()), 0);
+    EXPECT_NE(way.Aes(1, key, iv.data(), plain.data(), -16, out.data()), 0);
+    EXPECT_EQ(way.Aes(1, key, iv.data(), plain.data(), 0, out.data()), 0);
+  }
 }
 
 TEST_F(CngCrypto, RandomBytesDifferEachTime) {

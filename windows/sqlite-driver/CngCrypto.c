@@ -1,5 +1,6 @@
 /* Windows CNG (bcrypt.dll) behind the small interface of CngCrypto.h. */
 #include "CngCrypto.h"
+#include "CngShared.h"
 
 #include <windows.h>
 #include <bcrypt.h>
@@ -67,24 +68,43 @@ int ll_cng_digest_size(int digest) {
   return known_digest(digest) ? digest_sizes[digest] : 0;
 }
 
-int ll_cng_hmac(int digest, const unsigned char* key, int key_size,
-                const unsigned char* in, int in_size,
-                const unsigned char* in2, int in2_size, unsigned char* out) {
-  if (!known_digest(digest) || !hmac_providers[digest] || key_size < 0 || in_size < 0 ||
-      in2_size < 0 || (in == NULL && in_size > 0) || (in2 == NULL && in2_size > 0))
-    return 1;
-  BCRYPT_HASH_HANDLE hash = NULL;
-  /* A null object buffer lets CNG allocate (and later free) the hash state. */
-  NTSTATUS status = BCryptCreateHash(hmac_providers[digest], &hash, NULL, 0, (PUCHAR)key,
-                                     (ULONG)key_size, 0);
-  if (BCRYPT_SUCCESS(status) && in_size > 0)
-    status = BCryptHashData(hash, (PUCHAR)in, (ULONG)in_size, 0);
+BCRYPT_ALG_HANDLE ll_cng_hmac_provider(int digest) {
+  return known_digest(digest) ? hmac_providers[digest] : NULL;
+}
+
+BCRYPT_ALG_HANDLE ll_cng_aes_provider(void) { return aes_provider; }
+
+int ll_cng_hmac_arguments_valid(int digest, const unsigned char* key, int key_size,
+                                const unsigned char* in, int in_size,
+                                const unsigned char* in2, int in2_size) {
+  return known_digest(digest) && hmac_providers[digest] && key_size >= 0 && in_size >= 0 &&
+         in2_size >= 0 && (key != NULL || key_size == 0) && (in != NULL || in_size == 0) &&
+         (in2 != NULL || in2_size == 0);
+}
+
+int ll_cng_hash_pieces(BCRYPT_HASH_HANDLE hash, int digest, const unsigned char* in, int in_size,
+                       const unsigned char* in2, int in2_size, unsigned char* out) {
+  NTSTATUS status = 0;
+  if (in_size > 0) status = BCryptHashData(hash, (PUCHAR)in, (ULONG)in_size, 0);
   if (BCRYPT_SUCCESS(status) && in2_size > 0)
     status = BCryptHashData(hash, (PUCHAR)in2, (ULONG)in2_size, 0);
   if (BCRYPT_SUCCESS(status))
     status = BCryptFinishHash(hash, out, (ULONG)digest_sizes[digest], 0);
-  if (hash) BCryptDestroyHash(hash);
   return BCRYPT_SUCCESS(status) ? 0 : 1;
+}
+
+int ll_cng_hmac(int digest, const unsigned char* key, int key_size,
+                const unsigned char* in, int in_size,
+                const unsigned char* in2, int in2_size, unsigned char* out) {
+  if (!ll_cng_hmac_arguments_valid(digest, key, key_size, in, in_size, in2, in2_size)) return 1;
+  BCRYPT_HASH_HANDLE hash = NULL;
+  /* A null object buffer lets CNG allocate (and later free) the hash state. */
+  if (!BCRYPT_SUCCESS(BCryptCreateHash(hmac_providers[digest], &hash, NULL, 0, (PUCHAR)key,
+                                       (ULONG)key_size, 0)))
+    return 1;
+  int failed = ll_cng_hash_pieces(hash, digest, in, in_size, in2, in2_size, out);
+  BCryptDestroyHash(hash);
+  return failed;
 }
 
 int ll_cng_pbkdf2(int digest, const unsigned char* password, int password_size,
@@ -99,28 +119,33 @@ int ll_cng_pbkdf2(int digest, const unsigned char* password, int password_size,
   return BCRYPT_SUCCESS(status) ? 0 : 1;
 }
 
+int ll_cng_cbc(BCRYPT_KEY_HANDLE key, int encrypt, const unsigned char* iv,
+               const unsigned char* in, int size, unsigned char* out) {
+  /* CNG advances the IV it is given; the caller's stays as it was. */
+  unsigned char chain[LL_CNG_AES_BLOCK_SIZE];
+  memcpy(chain, iv, sizeof chain);
+  ULONG written = 0;
+  NTSTATUS status = encrypt
+      ? BCryptEncrypt(key, (PUCHAR)in, (ULONG)size, NULL, chain, sizeof chain, out, (ULONG)size,
+                      &written, 0)
+      : BCryptDecrypt(key, (PUCHAR)in, (ULONG)size, NULL, chain, sizeof chain, out, (ULONG)size,
+                      &written, 0);
+  SecureZeroMemory(chain, sizeof chain);
+  return BCRYPT_SUCCESS(status) && written == (ULONG)size ? 0 : 1;
+}
+
 int ll_cng_aes256_cbc(int encrypt, const unsigned char* key,
                       const unsigned char* iv, const unsigned char* in,
                       int size, unsigned char* out) {
   if (!aes_provider || size < 0 || size % LL_CNG_AES_BLOCK_SIZE != 0) return 1;
   if (size == 0) return 0;
   BCRYPT_KEY_HANDLE key_handle = NULL;
-  NTSTATUS status = BCryptGenerateSymmetricKey(aes_provider, &key_handle, NULL, 0, (PUCHAR)key,
-                                               LL_CNG_AES_KEY_SIZE, 0);
-  /* CNG advances the IV it is given; the caller's stays as it was. */
-  unsigned char chain[LL_CNG_AES_BLOCK_SIZE];
-  memcpy(chain, iv, sizeof chain);
-  ULONG written = 0;
-  if (BCRYPT_SUCCESS(status)) {
-    status = encrypt
-        ? BCryptEncrypt(key_handle, (PUCHAR)in, (ULONG)size, NULL, chain, sizeof chain, out,
-                        (ULONG)size, &written, 0)
-        : BCryptDecrypt(key_handle, (PUCHAR)in, (ULONG)size, NULL, chain, sizeof chain, out,
-                        (ULONG)size, &written, 0);
-  }
-  if (key_handle) BCryptDestroyKey(key_handle);
-  SecureZeroMemory(chain, sizeof chain);
-  return BCRYPT_SUCCESS(status) && written == (ULONG)size ? 0 : 1;
+  if (!BCRYPT_SUCCESS(BCryptGenerateSymmetricKey(aes_provider, &key_handle, NULL, 0, (PUCHAR)key,
+                                                 LL_CNG_AES_KEY_SIZE, 0)))
+    return 1;
+  int failed = ll_cng_cbc(key_handle, encrypt, iv, in, size, out);
+  BCryptDestroyKey(key_handle);
+  return failed;
 }
 
 int ll_cng_random(void* out, int size) {

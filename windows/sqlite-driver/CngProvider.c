@@ -2,7 +2,9 @@
  * that the amalgamation asks for when it is built with
  * SQLCIPHER_CRYPTO_CUSTOM=ll_cng_provider_setup. This file is compiled inside
  * sqlite3_driver.c, after the amalgamation, whose provider structure and
- * result codes it needs; the cryptography itself is in CngCrypto.c. */
+ * result codes it needs; the cryptography itself is in CngCrypto.c, and the
+ * objects each database keeps from page to page in CngContext.c. */
+#include "CngContext.h"
 #include "CngCrypto.h"
 
 static int ll_cng_provider_init(void) {
@@ -34,12 +36,14 @@ static int ll_cng_provider_random(void* ctx, void* buffer, int length) {
   return ll_cng_random(buffer, length) == 0 ? SQLITE_OK : SQLITE_ERROR;
 }
 
+/* Every page's HMAC and cipher go through the database's context, which
+ * keeps its key objects until the key changes. */
 static int ll_cng_provider_hmac(void* ctx, int algorithm, const unsigned char* hmac_key,
                                 int key_sz, const unsigned char* in, int in_sz,
                                 const unsigned char* in2, int in2_sz, unsigned char* out) {
-  (void)ctx;
   if (in == NULL) return SQLITE_ERROR;
-  return ll_cng_hmac(algorithm, hmac_key, key_sz, in, in_sz, in2, in2 ? in2_sz : 0, out) == 0
+  return ll_cng_context_hmac((ll_cng_context*)ctx, algorithm, hmac_key, key_sz, in, in_sz, in2,
+                             in2 ? in2_sz : 0, out) == 0
              ? SQLITE_OK
              : SQLITE_ERROR;
 }
@@ -56,9 +60,9 @@ static int ll_cng_provider_kdf(void* ctx, int algorithm, const unsigned char* pa
 static int ll_cng_provider_cipher(void* ctx, int mode, const unsigned char* key, int key_sz,
                                   const unsigned char* iv, const unsigned char* in, int in_sz,
                                   unsigned char* out) {
-  (void)ctx;
   if (key_sz != LL_CNG_AES_KEY_SIZE) return SQLITE_ERROR;
-  return ll_cng_aes256_cbc(mode == SQLCIPHER_ENCRYPT, key, iv, in, in_sz, out) == 0
+  return ll_cng_context_aes256_cbc((ll_cng_context*)ctx, mode == SQLCIPHER_ENCRYPT, key, iv, in,
+                                   in_sz, out) == 0
              ? SQLITE_OK
              : SQLITE_ERROR;
 }
@@ -83,13 +87,17 @@ static int ll_cng_provider_hmac_size(void* ctx, int algorithm) {
   return ll_cng_digest_size(algorithm);
 }
 
-/* The provider keeps no state per database. */
+/* One context per database (the codec makes it with the database's codec
+ * and frees it with it). */
 static int ll_cng_provider_ctx_init(void** ctx) {
-  *ctx = NULL;
-  return SQLITE_OK;
+  ll_cng_context* context = NULL;
+  int failed = ll_cng_context_new(0, &context);
+  *ctx = context;
+  return failed ? SQLITE_NOMEM : SQLITE_OK;
 }
 
 static int ll_cng_provider_ctx_free(void** ctx) {
+  ll_cng_context_free((ll_cng_context*)*ctx);
   *ctx = NULL;
   return SQLITE_OK;
 }
