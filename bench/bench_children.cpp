@@ -88,3 +88,8 @@ int LimitStep(const std::string& userDir) {
   Report(seconds, failed);
   return 0;
 }
+
+int LedgerStep(const std::string& userDir) {
+  std::cout << "failed=" << FailedTables(userDir + "/message.db") << "\n";
+  return 0;
+}

@@ -16,6 +16,8 @@ int GenerateStep(const std::string& dir, long long rows, const FileKind& kind);
 int ImportStep(const std::string& userDir);
 // Copies dir with SQLite's own statements. Reports seconds, peak_kb, failed.
 int LimitStep(const std::string& userDir);
+// Reads the ledger of dir after a run of the program. Reports failed.
+int LedgerStep(const std::string& userDir);
 
 // The signed-in user of the sample history.
 extern const char* const kBenchUserId;

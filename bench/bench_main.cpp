@@ -2,22 +2,30 @@
 // takes, against the same copy done by SQLite's own INSERT..SELECT.
 //
 //   ll_bench [--sizes 10000,100000,1000000] [--repeat R] [--dir DIR] [--keep]
-//            [--encoding utf16|utf8] [--plain-ids]
+//            [--encoding utf16|utf8] [--plain-ids] [--all-kinds]
+//            [--end-to-end [--program PATH]]
 //
 // --encoding makes both files UTF-16 (as the bundled schemas do) or UTF-8;
-// --plain-ids gives the new tables an untyped id column without an index.
-// For each size it generates a sample history (chat, group and room messages
-// most), then imports it and copies it the limit's way, each step in a fresh
-// child process on a fresh copy of the files, R times (the fastest of each
-// counts: other work on the machine only ever slows a run down), and prints
-// one table: rows per second, peak resident memory of each step, and the
-// ratio of the two times.
+// --plain-ids gives the new tables an untyped id column without an index;
+// --all-kinds measures the four kinds in turn. For each size it generates a
+// sample history (chat, group and room messages most), then imports it and
+// copies it the limit's way, each step in a fresh child process on a fresh
+// copy of the files, R times (the fastest of each counts: other work on the
+// machine only ever slows a run down), and prints one table per kind: rows
+// per second, peak resident memory of each step, and the ratio of the times.
+//
+// By default each step times itself inside its process: the import is
+// RunImport through the session. --end-to-end times, from outside, what a
+// user waits for: the program (`ledgerline import`, PATH, by default the one
+// built beside the benchmark) from its start to its exit, against the limit's
+// copy from its process's start to its exit.
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -34,6 +42,9 @@ struct Options {
   std::string dir;
   bool keep = false;
   FileKind kind;
+  bool allKinds = false;
+  bool endToEnd = false;
+  std::string program = LL_BENCH_PROGRAM;
 };
 
 std::vector<long long> ParseSizes(const std::string& text) {
@@ -61,58 +72,98 @@ struct StepResult {
   long long failed = 0;
 };
 
-// Runs one step on a fresh copy of the generated files; the fastest of
-// repeat runs (with its own peak memory and failures).
-StepResult BestOf(const std::string& step, const std::string& dir, int repeat) {
+// One measured run of a step on the user directory given.
+using Step = std::function<StepResult(const std::string& userDir)>;
+
+// The step as a child that times itself inside its process.
+Step TimedInside(const std::string& step) {
+  return [step](const std::string& userDir) {
+    const ChildReport report = RunChild({"--step", step, userDir});
+    return StepResult{std::stod(report.at("seconds")), std::stol(report.at("peak_kb")),
+                      std::stoll(report.at("failed"))};
+  };
+}
+
+// The limit's copy as a child, timed from its start to its exit.
+Step LimitTimedOutside() {
+  return [](const std::string& userDir) {
+    ProcessRun run;
+    const ChildReport report = RunChild({"--step", "limit", userDir}, &run);
+    return StepResult{run.seconds, run.peakKb, std::stoll(report.at("failed"))};
+  };
+}
+
+// The program's import, timed from its start to its exit; its tables not
+// copied are read from the ledger afterwards.
+Step ProgramTimedOutside(const std::string& program) {
+  return [program](const std::string& userDir) {
+    const ProcessRun run = RunProcess(program, {"import", "--user-dir", userDir, "--user", kBenchUserId});
+    if (run.exitCode != 0) std::cerr << program << " exited with " << run.exitCode << ":\n" << run.output;
+    long long failed = std::stoll(RunChild({"--step", "ledger", userDir}).at("failed"));
+    if (run.exitCode != 0 && failed == 0) failed = 1;
+    return StepResult{run.seconds, run.peakKb, failed};
+  };
+}
+
+// Runs one step on a fresh copy of the generated files (dir/source); the
+// fastest of repeat runs (with its own peak memory and failures).
+StepResult BestOf(const Step& step, const std::string& source, const std::string& dir, int repeat) {
   namespace fs = std::filesystem;
   StepResult best;
   for (int run = 0; run < repeat; ++run) {
-    const std::string userDir = dir + "/" + step + "-run";
+    const std::string userDir = dir + "/" + source + "-run";
     fs::remove_all(userDir);
-    fs::copy(dir + "/" + step, userDir);
-    const ChildReport report = RunChild({"--step", step, userDir});
-    StepResult result{std::stod(report.at("seconds")), std::stol(report.at("peak_kb")),
-                      std::stoll(report.at("failed"))};
+    fs::copy(dir + "/" + source, userDir);
+    const StepResult result = step(userDir);
     if (run == 0 || result.seconds < best.seconds) best = result;
     fs::remove_all(userDir);
   }
   return best;
 }
 
-Measurement Measure(const std::string& dir, long long size, int repeat, const FileKind& kind) {
+Measurement Measure(const std::string& dir, long long size, const Options& options, const FileKind& kind) {
   Measurement m;
   const ChildReport generated = RunChild({"--step", "generate", dir, std::to_string(size),
                                           kind.utf8 ? "utf8" : "utf16", kind.plainIds ? "plain" : "keyed"});
   m.rows = std::stoll(generated.at("rows"));
   m.messages = std::stoll(generated.at("messages"));
-  const StepResult imported = BestOf("import", dir, repeat);
+  const StepResult imported = BestOf(options.endToEnd ? ProgramTimedOutside(options.program) : TimedInside("import"),
+                                     "import", dir, options.repeat);
   m.importSeconds = imported.seconds;
   m.importPeakKb = imported.peakKb;
   m.importFailed = imported.failed;
-  const StepResult limit = BestOf("limit", dir, repeat);
+  const StepResult limit =
+      BestOf(options.endToEnd ? LimitTimedOutside() : TimedInside("limit"), "limit", dir, options.repeat);
   m.limitSeconds = limit.seconds;
   m.limitPeakKb = limit.peakKb;
   m.limitFailed = limit.failed;
   return m;
 }
 
-void PrintTable(const std::vector<Measurement>& results, const FileKind& kind) {
-  std::printf("files: %s\n\n", FileKindName(kind).c_str());
-  std::printf("| rows | import s | import rows/s | import peak MiB | limit s | limit rows/s | limit peak MiB "
-              "| import / limit |\n");
-  std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+void PrintTable(const std::vector<Measurement>& results, const FileKind& kind, bool endToEnd) {
+  // The first step against the second: the import and the limit each timed
+  // inside its process, or the program and SQLite's copy timed from outside.
+  const char* first = endToEnd ? "program" : "import";
+  const char* second = endToEnd ? "copy" : "limit";
+  std::printf("files: %s%s\n\n", FileKindName(kind).c_str(),
+              endToEnd ? "; end to end: the program and SQLite's copy, each a fresh process timed from its "
+                         "start to its exit (peak memory: ru_maxrss)"
+                       : "");
+  std::printf("| rows | messages | %s s | %s rows/s | %s peak MiB | %s s | %s rows/s | %s peak MiB | %s / %s |\n",
+              first, first, first, second, second, second, first, second);
+  std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   for (const Measurement& m : results) {
     const double rows = static_cast<double>(m.rows);
-    std::printf("| %lld | %.2f | %.0f | %.1f | %.2f | %.0f | %.1f | %.2f |\n", m.rows, m.importSeconds,
-                rows / m.importSeconds, static_cast<double>(m.importPeakKb) / 1024.0, m.limitSeconds,
-                rows / m.limitSeconds, static_cast<double>(m.limitPeakKb) / 1024.0,
+    std::printf("| %lld | %lld | %.2f | %.0f | %.1f | %.2f | %.0f | %.1f | %.2f |\n", m.rows, m.messages,
+                m.importSeconds, rows / m.importSeconds, static_cast<double>(m.importPeakKb) / 1024.0,
+                m.limitSeconds, rows / m.limitSeconds, static_cast<double>(m.limitPeakKb) / 1024.0,
                 m.importSeconds / m.limitSeconds);
   }
   if (results.size() >= 2) {
-    const Measurement& first = results.front();
-    const Measurement& last = results.back();
-    std::printf("\nimport peak memory at %lld rows / at %lld rows: %.2f\n", last.rows, first.rows,
-                static_cast<double>(last.importPeakKb) / static_cast<double>(first.importPeakKb));
+    const Measurement& smallest = results.front();
+    const Measurement& largest = results.back();
+    std::printf("\n%s peak memory at %lld rows / at %lld rows: %.2f\n", first, largest.rows, smallest.rows,
+                static_cast<double>(largest.importPeakKb) / static_cast<double>(smallest.importPeakKb));
   }
 }
 
@@ -125,6 +176,7 @@ int RunStep(int argc, char** argv) {
     }
     if (step == "import" && argc == 4) return ImportStep(argv[3]);
     if (step == "limit" && argc == 4) return LimitStep(argv[3]);
+    if (step == "ledger" && argc == 4) return LedgerStep(argv[3]);
   } catch (const std::exception& error) {
     std::cerr << "step " << step << ": " << error.what() << "\n";
     return 1;
@@ -154,12 +206,21 @@ int main(int argc, char** argv) {
       options.kind.utf8 = std::string(argv[++i]) == "utf8";
     } else if (arg == "--plain-ids") {
       options.kind.plainIds = true;
+    } else if (arg == "--all-kinds") {
+      options.allKinds = true;
+    } else if (arg == "--end-to-end") {
+      options.endToEnd = true;
+    } else if (arg == "--program" && i + 1 < argc) {
+      options.program = argv[++i];
     } else {
       std::cerr << "usage: ll_bench [--sizes N,N,...] [--repeat R] [--dir DIR] [--keep] "
-                   "[--encoding utf16|utf8] [--plain-ids]\n";
+                   "[--encoding utf16|utf8] [--plain-ids] [--all-kinds] [--end-to-end [--program PATH]]\n";
       return 2;
     }
   }
+  const std::vector<FileKind> kinds =
+      options.allKinds ? std::vector<FileKind>{{false, false}, {false, true}, {true, false}, {true, true}}
+                       : std::vector<FileKind>{options.kind};
   namespace fs = std::filesystem;
   bool madeDir = false;
   if (options.dir.empty()) {
@@ -172,16 +233,18 @@ int main(int argc, char** argv) {
     madeDir = true;
   }
 
-  std::vector<Measurement> results;
+  std::vector<std::vector<Measurement>> results(kinds.size());
   bool allCopied = true;
   try {
-    for (const long long size : options.sizes) {
-      const std::string dir = options.dir + "/rows-" + std::to_string(size);
-      fs::remove_all(dir);
-      fs::create_directories(dir);
-      results.push_back(Measure(dir, size, options.repeat, options.kind));
-      if (results.back().importFailed != 0 || results.back().limitFailed != 0) allCopied = false;
-      if (!options.keep) fs::remove_all(dir);
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+      for (const long long size : options.sizes) {
+        const std::string dir = options.dir + "/rows-" + std::to_string(size);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        results[k].push_back(Measure(dir, size, options, kinds[k]));
+        if (results[k].back().importFailed != 0 || results[k].back().limitFailed != 0) allCopied = false;
+        if (!options.keep) fs::remove_all(dir);
+      }
     }
   } catch (const std::exception& error) {
     std::cerr << "benchmark failed: " << error.what() << "\n";
@@ -189,7 +252,10 @@ int main(int argc, char** argv) {
   }
   if (madeDir && !options.keep) fs::remove_all(options.dir);
 
-  PrintTable(results, options.kind);
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    if (k > 0) std::printf("\n");
+    PrintTable(results[k], kinds[k], options.endToEnd);
+  }
   if (!allCopied) {
     std::cerr << "some tables were not copied (see the failed counts)\n";
     return 1;
