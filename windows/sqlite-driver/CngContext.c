@@ -10,9 +10,10 @@
 struct ll_cng_context {
   int flags;
   long objects_made;
-  /* The AES key object and the key it was made from. */
+  /* The AES key object, the key it was made from and the IV of its last call. */
   BCRYPT_KEY_HANDLE aes;
   unsigned char aes_key[LL_CNG_AES_KEY_SIZE];
+  unsigned char aes_last_iv[LL_CNG_AES_BLOCK_SIZE];
   /* The keyed HMAC object (reusable, or the original each HMAC copies), its
    * digest and the key it was made from. */
   BCRYPT_HASH_HANDLE hmac;
@@ -26,6 +27,7 @@ static void drop_aes(ll_cng_context* context) {
   if (context->aes) BCryptDestroyKey(context->aes);
   context->aes = NULL;
   SecureZeroMemory(context->aes_key, sizeof context->aes_key);
+  SecureZeroMemory(context->aes_last_iv, sizeof context->aes_last_iv);
 }
 
 static void drop_hmac(ll_cng_context* context) {
@@ -121,6 +123,21 @@ int ll_cng_context_hmac(ll_cng_context* context, int digest, const unsigned char
   return failed;
 }
 
+/* Wine (8.0) restarts a key object's chain at the IV it is given only when
+ * that IV differs from the one of the key's last call: given the same IV
+ * again, as when a page is read twice in a row, it would go on from where
+ * the last call ended. One block under another IV first makes the next call
+ * start afresh; Windows starts every call at its IV anyway. */
+static int restart_chain(ll_cng_context* context) {
+  unsigned char other_iv[LL_CNG_AES_BLOCK_SIZE];
+  memcpy(other_iv, context->aes_last_iv, sizeof other_iv);
+  other_iv[0] ^= 1;
+  unsigned char block[LL_CNG_AES_BLOCK_SIZE] = {0};
+  int failed = ll_cng_cbc(context->aes, 1, other_iv, block, sizeof block, block);
+  SecureZeroMemory(block, sizeof block);
+  return failed;
+}
+
 int ll_cng_context_aes256_cbc(ll_cng_context* context, int encrypt, const unsigned char* key,
                               const unsigned char* iv, const unsigned char* in, int size,
                               unsigned char* out) {
@@ -136,11 +153,15 @@ int ll_cng_context_aes256_cbc(ll_cng_context* context, int encrypt, const unsign
     context->aes = made;
     memcpy(context->aes_key, key, sizeof context->aes_key);
     ++context->objects_made;
+  } else if (memcmp(context->aes_last_iv, iv, sizeof context->aes_last_iv) == 0 &&
+             restart_chain(context) != 0) {
+    drop_aes(context);
+    return 1;
   }
-  /* Each call starts its chain at its own IV; the key object carries no
-   * chain from one call to the next. A key object whose call failed is not
-   * trusted again. */
+  /* Each call starts its chain at its own IV. A key object whose call
+   * failed is not trusted again. */
   int failed = ll_cng_cbc(context->aes, encrypt, iv, in, size, out);
+  memcpy(context->aes_last_iv, iv, sizeof context->aes_last_iv);
   if (failed) drop_aes(context);
   return failed;
 }
