@@ -15,9 +15,7 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
   return text;
 }
 
-std::string WithEncoding(const std::string& schema, const FileKind& kind) {
-  return kind.utf8 ? ReplaceAll(schema, "pragma encoding = 'UTF-16le'", "pragma encoding = 'UTF-8'") : schema;
-}
+HistoryEncoding EncodingOf(const FileKind& kind) { return kind.utf8 ? HistoryEncoding::kUtf8 : HistoryEncoding::kUtf16; }
 
 }  // namespace
 
@@ -25,9 +23,9 @@ std::string FileKindName(const FileKind& kind) {
   return std::string(kind.utf8 ? "utf8" : "utf16") + (kind.plainIds ? " plain ids" : "");
 }
 
-std::string OldSchemaOf(const FileKind& kind) { return WithEncoding(OldSchemaSql(), kind); }
+std::string OldSchemaOf(const FileKind& kind) { return SchemaSqlIn(OldSchemaSql(), EncodingOf(kind)); }
 
 std::string NewSchemaOf(const FileKind& kind) {
-  const std::string schema = WithEncoding(NewSchemaSql(), kind);
+  const std::string schema = SchemaSqlIn(NewSchemaSql(), EncodingOf(kind));
   return kind.plainIds ? ReplaceAll(schema, "id INTEGER PRIMARY KEY", "id") : schema;
 }

@@ -84,11 +84,15 @@ std::string CommandSynopsis(const CommandSpec& command) {
 std::string CommandUsage(const CommandSpec& command) {
   std::string usage = "usage: ledgerline " + CommandSynopsis(command) + "\n\n" + command.summary + "\n";
   if (!command.options.empty()) usage += "\noptions:\n";
-  for (const OptionSpec& option : command.options) {
-    std::string word = "  " + OptionWord(option);
-    word.resize(std::max<std::size_t>(word.size() + 2, 24), ' ');
-    usage += word + option.help + "\n";
-  }
-  usage += "  --help                show this text\n";
+  // The help texts start in one column, past the longest option.
+  std::size_t width = 24;
+  for (const OptionSpec& option : command.options) width = std::max(width, OptionWord(option).size() + 4);
+  const auto line = [width](const std::string& word, const std::string& help) {
+    std::string text = "  " + word;
+    text.resize(width, ' ');
+    return text + help + "\n";
+  };
+  for (const OptionSpec& option : command.options) usage += line(OptionWord(option), option.help);
+  usage += line("--help", "show this text");
   return usage;
 }

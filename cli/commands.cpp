@@ -173,7 +173,8 @@ int ReportOutcome(const std::string& sourcePath, const Snapshot& before, const S
                                    "); running the same command again retries them");
 }
 
-int RunImport(const std::string& directory, const std::string& userId, bool force) {
+int RunImport(const std::string& directory, const std::string& userId, bool force,
+              HistoryEncoding newFileEncoding = HistoryEncoding::kUtf16) {
   const std::string refused = RefusedArguments(directory, userId);
   if (!refused.empty()) return Fail(kExitUsage, refused);
   std::error_code error;
@@ -204,7 +205,7 @@ int RunImport(const std::string& directory, const std::string& userId, bool forc
   if (refusal >= 0) return refusal;
 
   bool created = false;
-  if (!CreateTargetDatabase(target, created, reason)) return Fail(kExitFailed, reason);
+  if (!CreateTargetDatabase(target, created, reason, newFileEncoding)) return Fail(kExitFailed, reason);
   if (created) std::printf("created %s from the bundled new schema\n", target.c_str());
 
   const std::string key = ImportPassphrase();
@@ -259,7 +260,7 @@ bool PrepareDemoDirectory(const std::string& directory, std::string& error) {
 
 }  // namespace
 
-bool CreateTargetDatabase(const std::string& path, bool& created, std::string& error) {
+bool CreateTargetDatabase(const std::string& path, bool& created, std::string& error, HistoryEncoding encoding) {
   created = false;
   // Made exclusively: a file that another program creates meanwhile is its
   // own, and this run must never remove it.
@@ -276,7 +277,7 @@ bool CreateTargetDatabase(const std::string& path, bool& created, std::string& e
   created = true;
   try {
     KeyedDatabase target(path, ImportPassphrase(), OpenMode::kReadWrite);
-    target.exec(NewSchemaSql());
+    target.exec(SchemaSqlIn(NewSchemaSql(), encoding));
     return true;
   } catch (const DatabaseError& e) {
     RemoveCreatedFile(path);
@@ -316,6 +317,10 @@ int DemoCommand(const OptionValues& options) {
   const auto seedOption = options.find("seed");
   if (seedOption != options.end() && !ParseCount(seedOption->second, 4294967295LL, seed))
     return BadOptionValue("demo", "--seed takes a whole number from 1 to 4294967295");
+  HistoryEncoding encoding = HistoryEncoding::kUtf16;
+  const auto encodingOption = options.find("encoding");
+  if (encodingOption != options.end() && !ParseHistoryEncoding(encodingOption->second, encoding))
+    return BadOptionValue("demo", "--encoding takes utf8 or utf16");
 
   if (!PrepareDemoDirectory(directory, error)) return Fail(kExitUsage, error);
   const std::string source = InDirectory(directory, kSourceFile);
@@ -323,11 +328,11 @@ int DemoCommand(const OptionValues& options) {
   std::fflush(stdout);
   try {
     const auto start = std::chrono::steady_clock::now();
-    const SampleHistory history = GenerateSampleHistory(source, rows, static_cast<unsigned>(seed));
+    const SampleHistory history = GenerateSampleHistory(source, rows, static_cast<unsigned>(seed), encoding);
     std::printf("generated %lld rows in %zu tables in %.2f s\n", history.totalRows, history.rowsPerTable.size(),
                 SecondsSince(start));
   } catch (const DatabaseError& e) {
     return Fail(kExitFailed, e.what());
   }
-  return RunImport(directory, kSampleUserId, false);
+  return RunImport(directory, kSampleUserId, false, encoding);
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/command_line.h"
+#include "schema/schema_text.h"
 
 constexpr int kExitDone = 0;        // the call completed (also when nothing was left)
 constexpr int kExitFailed = 1;      // module not loadable, message.2.db not creatable, not a database / wrong passphrase
@@ -19,7 +20,9 @@ int StatusCommand(const OptionValues& options);
 // A sample user directory, generated and then imported.
 int DemoCommand(const OptionValues& options);
 
-// Creates message.2.db (keyed) from the bundled new schema when no file of
-// that name exists; false with the reason in error. created tells whether this
-// call made the file (a file that appeared meanwhile is left as it is).
-bool CreateTargetDatabase(const std::string& path, bool& created, std::string& error);
+// Creates message.2.db (keyed) from the bundled new schema, its texts in the
+// given encoding, when no file of that name exists; false with the reason in
+// error. created tells whether this call made the file (a file that appeared
+// meanwhile is left as it is).
+bool CreateTargetDatabase(const std::string& path, bool& created, std::string& error,
+                          HistoryEncoding encoding = HistoryEncoding::kUtf16);

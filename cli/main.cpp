@@ -34,10 +34,12 @@ const std::vector<Command>& Commands() {
        StatusCommand},
       {{"demo",
         "Makes a sample user directory (an encrypted old history with generated rows and an empty\n"
-        "new one) and imports it.",
+        "new one) and imports it. Both files keep their texts in UTF-16, as the client makes them,\n"
+        "or in UTF-8 with --encoding utf8 (a client's files may be either).",
         {{"dir", "DIR", false, "where to make it (default ./demo-user)"},
          {"messages", "N", false, "rows to generate in all (default 100000)"},
-         {"seed", "S", false, "the generator's seed (default 1)"}}},
+         {"seed", "S", false, "the generator's seed (default 1)"},
+         {"encoding", "utf8|utf16", false, "the text encoding of both files (default utf16)"}}},
        DemoCommand},
   };
   return commands;

@@ -160,11 +160,11 @@ void FillTable(KeyedDatabase& db, const std::string& table, long long rows, unsi
 
 }  // namespace
 
-SampleHistory GenerateSampleHistory(const std::string& path, long long rows, unsigned seed) {
+SampleHistory GenerateSampleHistory(const std::string& path, long long rows, unsigned seed, HistoryEncoding encoding) {
   KeyedDatabase db(path, ImportPassphrase(), true);
   // Sample data: losing it to a crash costs nothing, so skip the syncs.
   db.exec("pragma synchronous = off");
-  if (TableNames(db).empty()) db.exec(OldSchemaSql());
+  if (TableNames(db).empty()) db.exec(SchemaSqlIn(OldSchemaSql(), encoding));
 
   SampleHistory history;
   const std::vector<std::string> tables = TableNames(db);

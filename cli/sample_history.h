@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "schema/schema_text.h"
+
 // The signed-in user of the sample: most conversations are theirs.
 constexpr const char* kSampleUserId = "u1000";
 
@@ -18,6 +20,8 @@ struct SampleHistory {
 
 // Fills the keyed file at path (keyed with the import passphrase) with about
 // `rows` rows in all: chat, group and room messages most, every table at
-// least one row. Creates the bundled old schema first when the file holds no
-// tables. One transaction per table. The same seed gives the same history.
-SampleHistory GenerateSampleHistory(const std::string& path, long long rows, unsigned seed);
+// least one row. Creates the bundled old schema first, its texts in the given
+// encoding, when the file holds no tables. One transaction per table. The
+// same seed gives the same history.
+SampleHistory GenerateSampleHistory(const std::string& path, long long rows, unsigned seed,
+                                    HistoryEncoding encoding = HistoryEncoding::kUtf16);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <limits>
 
 namespace {
 
@@ -136,6 +137,11 @@ const char* const kPhrases[] = {
     "Let's use \"quotes\" and 'single quotes' here",
     "Price is 5% off, i.e. 42.50 € per seat",
     "Path is C:\\Users\\Public\\notes.txt",
+    // Characters beyond the basic plane other than emoji, joined emoji, and
+    // the empty text.
+    "𠀋𠀌 家 𝄞 music, 𝕏 marks it",
+    "family 👨‍👩‍👧 and flag 🇨🇳",
+    "",
 };
 
 const char* const kFaceCodes[] = {"/smile/", "/微笑/", "/thumbsup/", "/cry/", "/:D/"};
@@ -338,8 +344,15 @@ SampleValue MakeSampleValue(ValueKind kind, const std::string& table, SampleRow&
       return Text("ft" + std::to_string(1 + random.below(kTasks)));
     case ValueKind::UniqueText:
       return Text(HexText(random, 12) + "-" + std::to_string(row.number));
-    case ValueKind::MessageNumber:
-      return Integer(random.chance(10) ? 0 : 100000 + row.number);
+    case ValueKind::MessageNumber: {
+      // Some numbers need all 64 bits: past what a double holds exactly, and
+      // near the largest integer.
+      const auto roll = random.below(100);
+      if (roll < 10) return Integer(0);
+      if (roll < 14) return Integer((1LL << 53) + 1 + row.number);
+      if (roll < 18) return Integer(std::numeric_limits<long long>::max() - row.number);
+      return Integer(100000 + row.number);
+    }
     case ValueKind::TimeText:
       return Text(TimeText(row, random));
     case ValueKind::TimeNumber:

@@ -35,10 +35,11 @@ enum class ValueKind {
   Title,
   TaskId,         // transfer tasks, shared by the file tables so that some rows match
   UniqueText,     // a unique id text
-  MessageNumber,  // a message number
+  MessageNumber,  // a message number; some need all 64 bits
   TimeText,       // time texts, with and without milliseconds
   TimeNumber,     // seconds since the epoch
-  MessageText,    // chat texts: apostrophes, CJK, emoji; face codes when the row's face is 1
+  MessageText,    // chat texts: quotes, CJK, emoji and other characters beyond the basic plane,
+                  // empty texts; face codes when the row's face is 1
   Subject,
   PersonName,
   ThingName,
@@ -58,7 +59,7 @@ enum class ValueKind {
   Size,
   SmallNumber,
   Real,
-  Bytes,
+  Bytes,          // binary values (thumbnails)
   Words,
 };
 

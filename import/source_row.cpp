@@ -4,33 +4,41 @@
 
 #include "Common/Extend/SQLite3Utils/Utf16.h"
 
-SourceRow::Slot& SourceRow::slotOf(const char16_t* column) {
+int SourceRow::indexOf(const char16_t* column) {
   // Handlers read the same columns in the same order on every row, so the
-  // next slot is nearly always the one asked for.
-  if (hint_ < slots_.size() && slots_[hint_].name == column) return slots_[hint_++];
-  for (std::size_t i = 0; i < slots_.size(); ++i) {
-    if (slots_[i].name == column) {
+  // next name is nearly always the one asked for.
+  if (hint_ < names_.size() && names_[hint_].text == column) return names_[hint_++].index;
+  for (std::size_t i = 0; i < names_.size(); ++i) {
+    if (names_[i].text == column) {
       hint_ = i + 1;
-      return slots_[i];
+      return names_[i].index;
     }
   }
   const int index = recordset_->getFieldIndex(column);  // throws for a missing column
-  slots_.push_back(Slot{column, index, 0, 0, std::u16string()});
-  hint_ = slots_.size();
-  return slots_.back();
+  names_.push_back(Name{column, index});
+  hint_ = names_.size();
+  return index;
+}
+
+SourceRow::Field& SourceRow::fieldOf(const char16_t* column, int& index) {
+  index = indexOf(column);
+  const auto at = static_cast<std::size_t>(index);
+  if (at >= fields_.size()) fields_.resize(at + 1);
+  return fields_[at];
 }
 
 const char16_t* SourceRow::textPtr(const char16_t* column) {
-  Slot& slot = slotOf(column);
-  if (slot.handedOnInRow == rowNumber_ && encoding_ == TextEncoding::kUtf8) {
+  int index = 0;
+  Field& field = fieldOf(column, index);
+  if (field.handedOnInRow == rowNumber_ && encoding_ == TextEncoding::kUtf8) {
     // Converting the field in place would free the bytes handed on.
-    const auto* text = static_cast<const unsigned char*>(sqlite3_value_text(sqlite3_column_value(statement_, slot.index)));
-    const int bytes = sqlite3_column_bytes(statement_, slot.index);
-    slot.utf16 = Utf16OfLosslessUtf8(text, static_cast<std::size_t>(bytes));
-    return slot.utf16.c_str();
+    const auto* text = static_cast<const unsigned char*>(sqlite3_value_text(sqlite3_column_value(statement_, index)));
+    const int bytes = sqlite3_column_bytes(statement_, index);
+    field.utf16 = Utf16OfLosslessUtf8(text, static_cast<std::size_t>(bytes));
+    return field.utf16.c_str();
   }
-  slot.convertedInRow = rowNumber_;
-  const char16_t* value = recordset_->getValue(slot.index);
+  field.convertedInRow = rowNumber_;
+  const char16_t* value = recordset_->getValue(index);
   return value != nullptr ? value : u"";
 }
 
@@ -53,18 +61,19 @@ std::int64_t SourceRow::int64(const char16_t* column) {
 std::u16string SourceRow::decimal(const char16_t* column) { return DecimalText(int64(column)); }
 
 const unsigned char* SourceRow::blob(const char16_t* column, int& length, bool& isNull) {
-  Slot& slot = slotOf(column);
-  slot.convertedInRow = rowNumber_;
-  isNull = recordset_->isNull(slot.index);
-  return recordset_->getBlob(slot.index, length);
+  int index = 0;
+  fieldOf(column, index).convertedInRow = rowNumber_;
+  isNull = recordset_->isNull(index);
+  return recordset_->getBlob(index, length);
 }
 
 HandedText SourceRow::unchangedText(const char16_t* column) {
   if (statement_ == nullptr) return {};
-  Slot& slot = slotOf(column);
+  int index = 0;
+  Field& field = fieldOf(column, index);
   // Read in another form this row already: its text is at hand anyway.
-  if (slot.convertedInRow == rowNumber_) return {};
-  sqlite3_value* value = sqlite3_column_value(statement_, slot.index);
+  if (field.convertedInRow == rowNumber_) return {};
+  sqlite3_value* value = sqlite3_column_value(statement_, index);
   if (sqlite3_value_type(value) != SQLITE_TEXT) return {};
   // Each read asks for the form the file stores, so SQLite converts nothing.
   // An empty text is left to the plain path, which stores it just as cheaply.
@@ -87,7 +96,7 @@ HandedText SourceRow::unchangedText(const char16_t* column) {
     case TextEncoding::kOther:
       return {};
   }
-  slot.handedOnInRow = rowNumber_;
+  field.handedOnInRow = rowNumber_;
   return handed;
 }
 

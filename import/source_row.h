@@ -1,7 +1,8 @@
 // Reads the current row of an old table by column name. Each name is looked
-// up once per table copy and then read by index; a name the old table lacks
-// throws "Invalid field name requested" the first time it is read, which
-// fails the table as any database error does.
+// up once per table copy (by its text: the same name spelt in two places is
+// one column) and then read by index; a name the old table lacks throws
+// "Invalid field name requested" the first time it is read, which fails the
+// table as any database error does.
 #pragma once
 
 #include <cstdint>
@@ -54,25 +55,32 @@ class SourceRow {
   }
 
  private:
-  struct Slot {
-    const char16_t* name;
+  // A name the handler asks for, and the column it names.
+  struct Name {
+    std::u16string text;
     int index;
+  };
+  // What this row did with one column of the old row, whatever name it was
+  // asked for by: two names of one column share its state.
+  struct Field {
     // The row in which the field was last read as UTF-16 text or bytes:
     // SQLite may then hold it in another form than the file's.
-    std::uint64_t convertedInRow;
+    std::uint64_t convertedInRow = 0;
     // The row in which its bytes were handed on: SQLite must then keep
     // them, so a UTF-16 read converts a copy instead.
-    std::uint64_t handedOnInRow;
+    std::uint64_t handedOnInRow = 0;
     std::u16string utf16;
   };
-  Slot& slotOf(const char16_t* column);
-  int indexOf(const char16_t* column) { return slotOf(column).index; }
+  // The column a name stands for, found by the name's text.
+  int indexOf(const char16_t* column);
+  Field& fieldOf(const char16_t* column, int& index);
 
   IDBRecordset* recordset_;
   sqlite3_stmt* statement_ = nullptr;
   TextEncoding encoding_ = TextEncoding::kOther;
-  std::vector<Slot> slots_;  // in the order the handler reads them
+  std::vector<Name> names_;  // in the order the handler reads them
   std::size_t hint_ = 0;
+  std::vector<Field> fields_;  // by column index
   std::uint64_t rowNumber_ = 1;
 };
 

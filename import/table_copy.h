@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "import/insert_statement.h"
@@ -37,7 +38,8 @@ class TableCopy {
   SourceRow& row() { return row_; }
   // The table's insert, ready for this row's values.
   InsertStatement& insert() { return insert_; }
-  // Another statement on the target, compiled on first use and kept for the table.
+  // Another statement on the target, compiled on first use and kept for the
+  // table: one statement per SQL text, wherever that text is written.
   InsertStatement& statement(const char16_t* sql);
   // The next id of the table's own rows (base + 1, + 2, ...), for the row
   // that the table's insert runs next.
@@ -55,7 +57,7 @@ class TableCopy {
   SourceRow row_;
   InsertStatement insert_;
   std::unique_ptr<InsertStatement> index_;
-  std::vector<std::pair<const char16_t*, std::unique_ptr<InsertStatement>>> extra_;
+  std::vector<std::pair<std::u16string, std::unique_ptr<InsertStatement>>> extra_;
   std::int64_t rowId_;
   std::int64_t indexId_;
   // The id handed out last, and the insert's count of written rows then: a

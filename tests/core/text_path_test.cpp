@@ -4,7 +4,6 @@
 // files and when the two files differ in encoding.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -54,16 +53,17 @@ TEST(LosslessUtf8, AcceptsOnlyTextsThatSurviveTheRoundTrip) {
 }
 
 // Old and new file in the given encodings; the old table t(id, v).
-class TextPathTest : public ImportFixture, public ::testing::WithParamInterface<std::pair<const char*, const char*>> {
+class TextPathTest : public ImportFixture, public ::testing::WithParamInterface<EncodingPair> {
  protected:
   void SetUp() override {
     ImportFixture::SetUp();
-    CreateDatabases(std::string("pragma encoding = '") + GetParam().first + "'; create table t(id INTEGER PRIMARY KEY, v);",
-                    std::string("pragma encoding = '") + GetParam().second +
+    CreateDatabases(std::string("pragma encoding = '") + EncodingPragmaName(GetParam().oldFile) +
+                        "'; create table t(id INTEGER PRIMARY KEY, v);",
+                    std::string("pragma encoding = '") + EncodingPragmaName(GetParam().newFile) +
                         "'; create table t(id INTEGER PRIMARY KEY, fast, plain, fast_int INTEGER, "
                         "plain_int INTEGER, fast_text TEXT, plain_text TEXT);");
   }
-  bool oldIsUtf8() const { return std::strcmp(GetParam().first, "UTF-8") == 0; }
+  bool oldIsUtf8() const { return GetParam().oldFile == HistoryEncoding::kUtf8; }
 
   // Inserts values into the old t: each SQL expression with one bound blob.
   void insertOld(const std::vector<std::pair<std::string, std::string>>& values) {
@@ -191,15 +191,6 @@ TEST_P(TextPathTest, OnlyTextsThatConvertWithoutLossAreHandedOn) {
   rows->release();
 }
 
-INSTANTIATE_TEST_SUITE_P(Encodings, TextPathTest,
-                         ::testing::Values(std::make_pair("UTF-8", "UTF-8"), std::make_pair("UTF-8", "UTF-16le"),
-                                           std::make_pair("UTF-16le", "UTF-8"),
-                                           std::make_pair("UTF-16le", "UTF-16le")),
-                         [](const auto& param) {
-                           std::string name = std::string(param.param.first) + "_to_" + param.param.second;
-                           for (char& c : name)
-                             if (c == '-') c = '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Encodings, TextPathTest, ::testing::ValuesIn(kEncodingPairs), EncodingPairName);
 
 }  // namespace

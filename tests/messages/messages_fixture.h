@@ -17,7 +17,7 @@ class MessagesTest : public ImportFixture {
  protected:
   void SetUp() override {
     ImportFixture::SetUp();
-    CreateBundledDatabases();
+    createDatabases();
     SetMillisecondCounter(1);
     fake_host::SetCurrentUserId(u"Me");
     EDMA_GetCurrentUser(CurrentUser);
@@ -26,6 +26,8 @@ class MessagesTest : public ImportFixture {
     CurrentUser = nullptr;
     ImportFixture::TearDown();
   }
+  // Both files from the bundled schemas, as the client makes them.
+  virtual void createDatabases() { CreateBundledDatabases(); }
 };
 
 using Rows = std::vector<Row>;

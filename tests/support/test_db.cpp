@@ -100,6 +100,20 @@ long long QueryNumber(const std::string& path, const std::string& sql) {
   return std::stoll(rows[0][0]);
 }
 
+const EncodingPair kEncodingPairs[4] = {{HistoryEncoding::kUtf8, HistoryEncoding::kUtf8},
+                                        {HistoryEncoding::kUtf8, HistoryEncoding::kUtf16},
+                                        {HistoryEncoding::kUtf16, HistoryEncoding::kUtf8},
+                                        {HistoryEncoding::kUtf16, HistoryEncoding::kUtf16}};
+
+const char* EncodingPragmaName(HistoryEncoding encoding) {
+  return encoding == HistoryEncoding::kUtf8 ? "UTF-8" : "UTF-16le";
+}
+
+std::string EncodingPairName(const ::testing::TestParamInfo<EncodingPair>& pair) {
+  const auto name = [](HistoryEncoding encoding) { return encoding == HistoryEncoding::kUtf8 ? "Utf8" : "Utf16"; };
+  return std::string(name(pair.param.oldFile)) + "_to_" + name(pair.param.newFile);
+}
+
 void ImportFixture::SetUp() {
   fake_host::Reset();
   fake_host::SetUserDir(dir_.path());

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "schema/schema_text.h"
+
 // A fresh directory under the system's temp folder, removed with its files.
 class TempDir {
  public:
@@ -35,6 +37,18 @@ std::string Printable(struct sqlite3_stmt* statement, int column);
 std::vector<Row> QueryRows(const std::string& path, const std::string& sql);
 // A single number from a query (count(*), max(id), ...).
 long long QueryNumber(const std::string& path, const std::string& sql);
+
+// The encodings of the old and the new file: a test of a copy path runs on
+// every pair of them.
+struct EncodingPair {
+  HistoryEncoding oldFile;
+  HistoryEncoding newFile;
+};
+extern const EncodingPair kEncodingPairs[4];
+// SQLite's name of an encoding, as "pragma encoding" takes it.
+const char* EncodingPragmaName(HistoryEncoding encoding);
+// A test name for a pair, e.g. "Utf8_to_Utf16".
+std::string EncodingPairName(const ::testing::TestParamInfo<EncodingPair>& pair);
 
 // A user directory with "message.db" and "message.2.db" and the fake host
 // pointing at it. The databases start with the given schemas (UTF-8 SQL);

@@ -3,6 +3,7 @@
 // Debian's sqlcipher reads here and one written here reads there (the Linux
 // half of that runs in sqlcipher-linux.sh).
 #include "Common/Extend/SQLite3Utils/Sqlite.h"
+#include "tests/support/sqlite_lookaside.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,9 @@ TEST(SqliteDriver, IsTheEngineItWasBuiltFrom) {
   ASSERT_EQ(db.openResult(), SQLITE_OK);
   EXPECT_EQ(db.one("PRAGMA cipher_version").substr(0, 6), "4.14.0");
 }
+
+// Like Debian's SQLCipher, the driver takes every buffer from malloc.
+TEST(SqliteDriver, KeepsNoBuffersOfItsOwn) { EXPECT_FALSE(SqliteUsesLookaside()); }
 
 // Without any cipher pragma, every new connection takes the Linux build's
 // settings: 1024-byte pages, PBKDF2-HMAC-SHA1 in 64,000 iterations, an
