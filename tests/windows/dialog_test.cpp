@@ -145,11 +145,11 @@ struct CallOutcome {
   bool rescued = false;
 };
 
-// The one call of the export that a thread makes while another call runs (CreateThread's routine).
-int (*secondCallOfThread)() = nullptr;
-int secondCallResult = -1;
-DWORD WINAPI CallAgainOnThisThread(LPVOID) {
-  secondCallResult = secondCallOfThread();
+// A call of the export from another thread (CreateThread's routine) and its result.
+int (*exportForOtherThread)() = nullptr;
+int otherThreadResult = -1;
+DWORD WINAPI CallFromOtherThread(LPVOID) {
+  otherThreadResult = exportForOtherThread();
   return 0;
 }
 
@@ -424,15 +424,15 @@ TEST_F(DialogTest, CallWhileTheFirstRunsDoesNothingAndReturnsAtOnce) {
         return;
       }
       // Waits for the other thread, handling what the worker sends meanwhile.
-      secondCallOfThread = importMessage_;
-      HANDLE other = CreateThread(nullptr, 0, &CallAgainOnThisThread, nullptr, 0, nullptr);
+      exportForOtherThread = importMessage_;
+      HANDLE other = CreateThread(nullptr, 0, &CallFromOtherThread, nullptr, 0, nullptr);
       if (other == nullptr) return;
       while (MsgWaitForMultipleObjects(1, &other, FALSE, 60000, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
         MSG message{};
         PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
       }
       CloseHandle(other);
-      callAgain(secondCallResult);
+      callAgain(otherThreadResult);
     };
     const CallOutcome call = CallWatched();
 
