@@ -33,6 +33,9 @@ constexpr UINT kFlush = WM_APP + 2;
 constexpr UINT kDestroyDialog = WM_APP + 3;  // lParam: the dialog
 constexpr UINT kHostAction = WM_APP + 4;
 constexpr const wchar_t* kCaption = L"Importing message history";
+// A history whose run is short: enough where what is checked happens inside
+// the worker's first message, however long the run.
+constexpr long long kSmallHistory = 400;
 
 // What the dialog did, recorded on its own thread; the bar's position with each.
 struct Seen {
@@ -192,11 +195,11 @@ class DialogTest : public ::testing::Test {
     RemoveDirectoryW(directory_.c_str());
   }
 
-  // Both files made afresh: the sample history, and an empty new file.
-  void FreshHistory() {
+  // Both files made afresh: a sample history of that many messages, and an empty new file.
+  void FreshHistory(long long messages = 3000) {
     for (const wchar_t* file : {L"\\message.db", L"\\message.2.db"}) DeleteFileW((directory_ + file).c_str());
     const std::string utf8 = Utf8Of(directory_);
-    GenerateSampleHistory(utf8 + "/message.db", 3000, 5);
+    GenerateSampleHistory(utf8 + "/message.db", messages, 5);
     KeyedDatabase target(utf8 + "/message.2.db", ImportPassphrase(), true);
     target.exec(NewSchemaSql());
   }
@@ -407,7 +410,7 @@ TEST_F(DialogTest, CallWhileTheFirstRunsDoesNothingAndReturnsAtOnce) {
   const Case cases[] = {{"from a host window's message", false}, {"from another thread", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    FreshHistory();
+    FreshHistory(kSmallHistory);
     const int reReads = host_standin::ReReadRequests();
     int secondResult = -1, dialogsDuringSecond = -1, reReadsDuringSecond = -1;
     bool secondEnded = false;
