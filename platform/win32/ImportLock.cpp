@@ -1,9 +1,9 @@
 // The import lock on Windows: LockFileEx on the lock file. Holders in one
 // process share one open handle, counted, since a second lock through a
 // second handle of the same file would refuse the process itself. The last
-// holder unlocks before it closes the handle: the system may release the lock
-// of a closed handle late, and refuse an immediate next take. It releases
-// the lock when the process ends. A copy of this code in
+// holder unlocks before it closes the handle: the system may release the
+// lock of a closed handle late, and refuse an immediate next take. The
+// system releases the lock when the process ends. A copy of this code in
 // another module of the process (the program and the module it loads each
 // have one) has its own table: the holder names its holding with an event
 // of the process's own, which another copy finds.
