@@ -2,6 +2,7 @@
 // new file, the gate, then the progress dialog, then the host's re-read.
 #include "host/EMDlgLedgerline.h"
 #include "host/LedgerlineApp.h"
+#include "host/OneCallAtATime.h"
 #include "host/host_services.h"
 #include "host/ledgerline_export.h"
 #include "import/ledger_sync.h"
@@ -51,6 +52,9 @@ void RunProgressDialog() {
 
 int LLA_ImportMessage() {
   AFX_MANAGE_STATE(AfxGetStaticModuleState());
+  // A call while another runs in the process does nothing.
+  OneCallAtATime call;
+  if (!call.entered()) return 0;
   // One import at a time per user directory, held for the whole call: two
   // at once would copy tables twice.
   ImportLock lock;

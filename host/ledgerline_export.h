@@ -8,5 +8,7 @@
 #endif
 
 // Carries the user's history from message.db into message.2.db unless the
-// export ledger shows that nothing is left to do. Always 0.
+// export ledger shows that nothing is left to do. Always 0. A call made while
+// another call runs in the process (from the host's windows during the
+// dialog, or from another thread) does nothing and returns at once.
 LLA_API int LLA_ImportMessage();

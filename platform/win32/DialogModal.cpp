@@ -8,10 +8,20 @@
 
 namespace {
 
+// The dialog whose modal loop runs on this thread (the innermost one).
+thread_local HWND modalLoopWindow = nullptr;
+
 // The dialog procedure the system calls. It only attaches the object on
 // WM_INITDIALOG; from then on every message reaches the object first
 // (AfxWndProc), which leaves the rest to the system's dialog procedure.
 INT_PTR CALLBACK AttachingDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCDESTROY) {
+    // Destroyed while its loop runs (the host destroyed it), perhaps inside a
+    // message sent from another thread, which GetMessageW handles without
+    // returning: wake the loop so that it sees the window gone.
+    if (window == modalLoopWindow) ::PostThreadMessageW(::GetCurrentThreadId(), WM_NULL, 0, 0);
+    return FALSE;
+  }
   if (message != WM_INITDIALOG) return FALSE;
   auto* dialog = reinterpret_cast<CDialog*>(lParam);
   dialog->SubclassWindow(window);
@@ -58,8 +68,11 @@ INT_PTR CDialog::DoModal() {
 }
 
 void CDialog::RunModalLoop() {
+  const HWND outerLoopWindow = modalLoopWindow;
+  modalLoopWindow = m_hWnd;
   MSG message{};
-  while (m_continueModal) {
+  // A dialog destroyed by other means than its end (DestroyWindow) ends the loop too.
+  while (m_continueModal && m_hWnd != nullptr) {
     if (!::GetMessageW(&message, nullptr, 0, 0)) {
       // Leave WM_QUIT for the loop outside this one.
       ::PostQuitMessage(static_cast<int>(message.wParam));
@@ -70,4 +83,5 @@ void CDialog::RunModalLoop() {
       ::DispatchMessageW(&message);
     }
   }
+  modalLoopWindow = outerLoopWindow;
 }

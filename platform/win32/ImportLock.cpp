@@ -1,6 +1,8 @@
 // The import lock on Windows: LockFileEx on the lock file. Holders in one
 // process share one open handle, counted, since a second lock through a
-// second handle of the same file would refuse the process itself. The
+// second handle of the same file would refuse the process itself. The last
+// holder unlocks before it closes the handle: the system may release the
+// lock of a closed handle late, and refuse an immediate next take. The
 // system releases the lock when the process ends. A copy of this code in
 // another module of the process (the program and the module it loads each
 // have one) has its own table: the holder names its holding with an event
@@ -21,6 +23,7 @@ struct HeldFile {
   DWORD indexLow = 0;
   HANDLE file = INVALID_HANDLE_VALUE;
   HANDLE holding = nullptr;  // the event that tells other copies in the process
+  bool locked = false;       // false when shared with another copy's lock
   int holders = 0;
 };
 
@@ -46,10 +49,28 @@ std::wstring HoldingName(const BY_HANDLE_FILE_INFORMATION& info) {
          std::to_wstring(info.nFileIndexLow);
 }
 
+// A release cannot fail for its caller (the holding ends either way); the
+// debugger output names what the system refused.
+void Unlock(HANDLE file) {
+  OVERLAPPED whole{};
+  if (!UnlockFileEx(file, 0, MAXDWORD, MAXDWORD, &whole))
+    OutputDebugStringA("import lock: the lock file cannot be unlocked; closing it releases the lock\n");
+}
+
+void Close(HANDLE handle) {
+  if (!CloseHandle(handle)) OutputDebugStringA("import lock: a handle of the lock cannot be closed\n");
+}
+
+// Gives up a file this copy opened: unlocked first when it locked it.
+void Abandon(HANDLE file, bool locked) {
+  if (locked) Unlock(file);
+  Close(file);
+}
+
 bool HeldThroughAnotherCopy(const BY_HANDLE_FILE_INFORMATION& info) {
   HANDLE holding = OpenEventW(SYNCHRONIZE, FALSE, HoldingName(info).c_str());
   if (holding == nullptr) return false;
-  CloseHandle(holding);
+  Close(holding);
   return true;
 }
 
@@ -64,32 +85,40 @@ ImportLockResult ImportLock::take(const std::u16string& lockFilePath) {
   if (file == INVALID_HANDLE_VALUE) return ImportLockResult::kFailed;
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(file, &info)) {
-    CloseHandle(file);
+    Close(file);
     return ImportLockResult::kFailed;
   }
   std::lock_guard<std::mutex> guard(HeldMutex());
   std::vector<HeldFile>& files = HeldFiles();
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (SameFile(files[i], info)) {
-      CloseHandle(file);
+      Close(file);
       ++files[i].holders;
       slot_ = static_cast<int>(i);
       return ImportLockResult::kTaken;
     }
   }
   OVERLAPPED whole{};
-  if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole)) {
+  const bool locked =
+      LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole) != 0;
+  if (!locked) {
     const DWORD error = GetLastError();
     const bool busy = error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING;
     // Held by this process through another copy of this code: share it. The
     // handle stays unlocked; closing it later leaves the other's lock alone.
     if (!busy || !HeldThroughAnotherCopy(info)) {
-      CloseHandle(file);
+      Close(file);
       return busy ? ImportLockResult::kHeldElsewhere : ImportLockResult::kFailed;
     }
   }
-  const HeldFile held{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, file,
-                      CreateEventW(nullptr, TRUE, FALSE, HoldingName(info).c_str()), 1};
+  // Without its event another copy in the process would take this holding
+  // for another process's and refuse itself: no lock then.
+  HANDLE holding = CreateEventW(nullptr, TRUE, FALSE, HoldingName(info).c_str());
+  if (holding == nullptr) {
+    Abandon(file, locked);
+    return ImportLockResult::kFailed;
+  }
+  const HeldFile held{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, file, holding, locked, 1};
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (files[i].holders == 0) {
       files[i] = held;
@@ -108,9 +137,8 @@ void ImportLock::release() {
   HeldFile& held = HeldFiles()[static_cast<std::size_t>(slot_)];
   slot_ = -1;
   if (--held.holders > 0) return;
-  // Closing the only handle of the lock releases it.
-  CloseHandle(held.file);
+  Abandon(held.file, held.locked);
   held.file = INVALID_HANDLE_VALUE;
-  if (held.holding != nullptr) CloseHandle(held.holding);
+  Close(held.holding);
   held.holding = nullptr;
 }

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "Common/Extend/SQLite3Utils/Utf16.h"
 #include "host/LedgerlineApp.h"
@@ -272,6 +274,83 @@ TEST_F(EntryTest, ResourceModuleIsAskedForUntilTheHostHasOne) {
   CallEntry();
   EXPECT_EQ(fake_host::GetModuleResCalls(), 2);
   EXPECT_EQ(dialogsShown(), 2);
+}
+
+// A window of the host on the UI thread: the progress dialog has no owner,
+// so such windows stay usable, and their messages are handled by the dialog's
+// modal loop while the first call runs.
+constexpr UINT kHostAction = WM_USER + 7;
+std::function<void()> hostAction;
+
+LRESULT CALLBACK HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kHostAction && hostAction) hostAction();
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(EntryTest, CallWhileAnotherCallRunsInTheProcessDoesNothingAndReturnsAtOnce) {
+  static const bool registered = [] {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = HostWindowProc;
+    windowClass.lpszClassName = u"EntryTestHostWindow";
+    return RegisterClassW(&windowClass) != 0;
+  }();
+  ASSERT_TRUE(registered);
+  struct Case {
+    const char* what;
+    std::function<int()> callAgain;
+  };
+  const Case cases[] = {
+      {"from a host window's message, inside the first call's modal loop", [] { return LLA_ImportMessage(); }},
+      {"from another thread",
+       [] {
+         int result = -1;
+         std::thread other([&] { result = LLA_ImportMessage(); });
+         other.join();
+         return result;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake_host::Reset();
+    fake_host::SetUserDir(dir_.path());
+    fake_host::SetModuleRes(ResourceModuleHandle(kHostResources));
+    std::filesystem::remove(sourcePath());
+    std::filesystem::remove(targetPath());
+    CreateBundledDatabases();
+    execSource(kOneChatRow);
+    execSource(kOneGroupRow);
+    HWND hostWindow = CreateWindowExW(0, u"EntryTestHostWindow", u"", 0, 0, 0, 0, 0, nullptr, nullptr,
+                                      nullptr, nullptr);
+    ASSERT_NE(hostWindow, nullptr);
+    int secondResult = -1, dialogsDuringSecond = -1, reReadsDuringSecond = -1;
+    hostAction = [&] {
+      secondResult = c.callAgain();
+      dialogsDuringSecond = dialogsShown();
+      reReadsDuringSecond = fake_host::ReReadCalls();
+    };
+    // Handled once the first call's dialog runs its loop (its worker has started).
+    PostMessageW(hostWindow, kHostAction, 0, 0);
+    CallEntry();
+    hostAction = nullptr;
+    DestroyWindow(hostWindow);
+
+    EXPECT_EQ(secondResult, 0);
+    EXPECT_EQ(dialogsDuringSecond, 1) << "the second call came while the first one's dialog ran, and showed none";
+    EXPECT_EQ(reReadsDuringSecond, 0) << "the first call was still running";
+    // The first call ran whole, as if alone.
+    EXPECT_EQ(dialogsShown(), 1);
+    EXPECT_EQ(fake_host::ReReadCalls(), 1);
+    EXPECT_EQ(ledgerRows("state = 1"), kImportTableCount);
+    EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from chat_msg"), 1);
+    EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from group_msg"), 1);
+    EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from msg_index"), 2);
+
+    // The first call's end lets the next call in.
+    execTarget("delete from import_record where table_name = 'chat_msg'; delete from chat_msg;");
+    CallEntry();
+    EXPECT_EQ(dialogsShown(), 2);
+    EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from chat_msg"), 1);
+  }
 }
 
 TEST(ApplicationTest, TheModuleHasItsApplicationObject) {
