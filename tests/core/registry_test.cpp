@@ -1,3 +1,4 @@
+#include "import/import_run.h"
 #include "import/registry.h"
 
 #include <gtest/gtest.h>

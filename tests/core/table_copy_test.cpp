@@ -6,6 +6,7 @@
 
 #include "Common/Extend/SQLite3Utils/Sqlite.h"
 #include "import/db_failure.h"
+#include "import/id_numbering.h"
 #include "import/session.h"
 #include "tests/support/test_db.h"
 

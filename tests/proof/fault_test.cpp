@@ -20,6 +20,7 @@
 
 #include "Common/Extend/SQLite3Utils/Sqlite.h"
 #include "host/host_services.h"
+#include "import/import_run.h"
 #include "import/registry.h"
 #include "import/session.h"
 #include "tests/proof/history_files.h"
