@@ -155,9 +155,12 @@ long long TableCount(KeyedDatabase& db) {
 // In one transaction: the bundled new schema into a database that holds no
 // table; true when it was written. Throws DatabaseError (rolled back).
 bool GiveSchemaWhenEmpty(KeyedDatabase& target) {
+  // A file with tables is only read: it may be one this run cannot write,
+  // and the module says so table by table.
+  if (TableCount(target) != 0) return false;
   // One transaction: a run stopped at any moment leaves the file with the
   // whole schema or with no table at all, which the next run fills. The
-  // write lock is taken before the file is looked at, so that no other
+  // write lock is taken before the file is looked at again, so that no other
   // program can create tables between the look and the schema.
   target.exec("begin immediate");
   try {
