@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -323,5 +324,78 @@ INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest,
                          ::testing::Values(InterruptCase{SIGINT, 80}, InterruptCase{SIGTERM, 80},
                                            InterruptCase{SIGINT, 36}, InterruptCase{SIGINT, 0},
                                            InterruptCase{SIGTERM, 0}));
+
+}  // namespace
+
+namespace {
+
+// Runs stopped at moments of their first second, while the program checks
+// message.db, makes message.2.db from the bundled schema and begins to copy:
+// whatever the moment, a normal run afterwards leaves exactly what one clean
+// run leaves. A file the stop left without tables counts as new.
+struct FirstSecondCase {
+  int signalNumber;
+  int firstMs;  // the stops at firstMs, firstMs + 50, ... below firstMs + 500
+};
+
+void PrintTo(const FirstSecondCase& c, std::ostream* out) {
+  *out << (c.signalNumber == SIGKILL ? "SIGKILL" : c.signalNumber == SIGINT ? "SIGINT" : "SIGTERM") << " from "
+       << c.firstMs << " ms";
+}
+
+class StoppedInTheFirstSecondTest : public ::testing::TestWithParam<FirstSecondCase> {};
+
+TEST_P(StoppedInTheFirstSecondTest, ThenANormalRunLeavesOneCleanRun) {
+  const FirstSecondCase& c = GetParam();
+  int leftWithoutTables = 0;
+  for (int ms = c.firstMs; ms < c.firstMs + 500; ms += 50) {
+    SCOPED_TRACE(std::to_string(ms) + " ms");
+    TempDir dir;
+    const std::string user = FreshCopy(dir, false);
+    ProgramRun stopped = ImportRun(user);
+    const KillPoint point{0, ms, false, c.signalNumber};
+    stopped.kill = &point;
+    const ProgramResult first = RunProgram(stopped);
+    if (!first.killed) {
+      EXPECT_TRUE(first.exited && first.exitCode == 0) << first.errors;
+    }
+    const ProgramResult again = RunProgram(ImportRun(user));
+    ASSERT_EQ(again.exitCode, 0) << again.output << again.errors;
+    if (again.output.find("held no tables") != std::string::npos) ++leftWithoutTables;
+    EXPECT_EQ(HistoryDifference(CleanRun::reference(), user), "");
+  }
+  RecordProperty("left_without_tables", leftWithoutTables);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, StoppedInTheFirstSecondTest,
+                         ::testing::Values(FirstSecondCase{SIGKILL, 0}, FirstSecondCase{SIGKILL, 500},
+                                           FirstSecondCase{SIGINT, 0}, FirstSecondCase{SIGINT, 500},
+                                           FirstSecondCase{SIGTERM, 0}, FirstSecondCase{SIGTERM, 500}));
+
+// A message.2.db without tables (empty, or keyed and emptied) is taken for a
+// new one: it gets the bundled schema and the whole history, and stays the
+// file it was (this run did not make it, so it would never remove it).
+TEST(FileWithoutTablesTest, GetsTheSchemaAndTheWholeHistory) {
+  struct Case {
+    const char* name;
+    void (*make)(const std::string& path);
+  };
+  const Case cases[] = {
+      {"zero bytes", [](const std::string& path) { std::ofstream(path, std::ios::binary); }},
+      {"keyed, no table", [](const std::string& path) { ExecSql(path, "create table t(x); drop table t"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string user = FreshCopy(dir, false);
+    c.make(user + "/message.2.db");
+    const ProgramResult run = RunProgram(ImportRun(user));
+    ASSERT_EQ(run.exitCode, 0) << run.output << run.errors;
+    EXPECT_NE(run.output.find(user + "/message.2.db held no tables: gave it the bundled new schema"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(HistoryDifference(CleanRun::reference(), user), "");
+  }
+}
 
 }  // namespace
