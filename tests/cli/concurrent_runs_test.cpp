@@ -17,11 +17,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Common/Extend/SQLite3Utils/Sqlite.h"
+#include "import/session.h"
 #include "tests/cli/test_files.h"
 #include "tests/proof/history_files.h"
 #include "tests/proof/program_run.h"
@@ -396,6 +399,82 @@ TEST(FileWithoutTablesTest, GetsTheSchemaAndTheWholeHistory) {
         << run.output;
     EXPECT_EQ(HistoryDifference(CleanRun::reference(), user), "");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Another program that takes message.db's write lock again and again: it
+// holds it for holdMs (longer than the busy timeout), lets go for freeMs, and
+// so on until it goes.
+class FlappingLock {
+ public:
+  FlappingLock(const std::string& path, int holdMs, int freeMs) {
+    pid_ = fork();
+    if (pid_ != 0) return;
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    const std::string key = ImportPassphrase();
+    sqlite3_key(db, key.data(), static_cast<int>(key.size()));
+    for (;;) {
+      if (sqlite3_exec(db, "begin exclusive", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        usleep(static_cast<useconds_t>(holdMs) * 1000);
+        sqlite3_exec(db, "rollback", nullptr, nullptr, nullptr);
+      }
+      usleep(static_cast<useconds_t>(freeMs) * 1000);
+    }
+  }
+  ~FlappingLock() {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  FlappingLock(const FlappingLock&) = delete;
+  FlappingLock& operator=(const FlappingLock&) = delete;
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// Row counts of every table of a new file.
+std::map<std::string, long long> CountsOf(const std::string& path) {
+  std::map<std::string, long long> counts;
+  for (const auto& [table, rows] : ReadAllTables(path)) counts[table] = static_cast<long long>(rows.size());
+  return counts;
+}
+
+// message.db taken and released by another program again and again while
+// imports run: a run may stop at a lock, but no table is ever copied twice,
+// however the ledger's reads fare; once the other program is gone, one
+// normal run leaves exactly what one clean run leaves.
+TEST(FlappingLockTest, NothingIsCopiedTwiceAndANormalRunCompletes) {
+  TempDir dir;
+  const std::string user = FreshCopy(dir, true);
+  const std::map<std::string, long long> clean = CountsOf(CleanRun::reference() + "/message.2.db");
+  {
+    FlappingLock other(user + "/message.db", 120, 60);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+      SCOPED_TRACE(attempt);
+      ProgramRun run = ImportRun(user);
+      run.environment = {"LEDGERLINE_BUSY_TIMEOUT_MS=100"};
+      const ProgramResult result = RunProgram(run);
+      ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
+      EXPECT_TRUE(result.exitCode == 0 || result.exitCode == 3 || result.exitCode == 4)
+          << result.exitCode << result.errors;
+      for (const auto& [table, rows] : CountsOf(user + "/message.2.db")) {
+        if (table == "import_record") continue;
+        const long long cleanRows = clean.count(table) != 0 ? clean.at(table) : 0;
+        if (table == "msg_index") {
+          EXPECT_LE(rows, cleanRows) << table;
+        } else {
+          EXPECT_TRUE(rows == 0 || rows == cleanRows) << table << ": " << rows << " of " << cleanRows;
+        }
+      }
+    }
+  }
+  const ProgramResult again = RunProgram(ImportRun(user));
+  ASSERT_EQ(again.exitCode, 0) << again.output << again.errors;
+  EXPECT_EQ(HistoryDifference(CleanRun::reference(), user, RowOrder::kAfterRetries), "");
 }
 
 }  // namespace
