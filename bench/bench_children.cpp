@@ -11,6 +11,7 @@
 #include "cli/keyed_database.h"
 #include "cli/sample_history.h"
 #include "host/host_services.h"
+#include "import/import_run.h"
 #include "import/registry.h"
 #include "import/session.h"
 #include "tests/support/fake_host.h"

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Common/Extend/SQLite3Utils/Sqlite.h"
 #include "Common/Extend/SQLite3Utils/Utf16.h"
 #include "cli/file_path.h"
 #include "cli/host_standin.h"
@@ -16,6 +17,7 @@
 #include "cli/program_settings.h"
 #include "cli/sample_history.h"
 #include "cli/user_check.h"
+#include "import/locked_file.h"
 #include "import/session.h"
 #include "platform/ImportLock.h"
 #include "platform/Interrupts.h"
@@ -137,22 +139,83 @@ int CheckSource(const std::string& sourcePath, const std::string& userId, bool f
   return -1;
 }
 
+// The tables of a database file (its schema's "table" rows).
+long long TableCount(KeyedDatabase& db) {
+  sqlite3_stmt* statement = nullptr;
+  db.check(sqlite3_prepare_v2(db.handle(), "select count(*) from sqlite_master where type = 'table'", -1,
+                              &statement, nullptr),
+           SQLITE_OK, "counting tables");
+  const int stepped = sqlite3_step(statement);
+  const long long tables = stepped == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
+  sqlite3_finalize(statement);
+  db.check(stepped, SQLITE_ROW, "counting tables");
+  return tables;
+}
+
+// In one transaction: the bundled new schema into a database that holds no
+// table; true when it was written. Throws DatabaseError (rolled back).
+bool GiveSchemaWhenEmpty(KeyedDatabase& target, HistoryEncoding encoding) {
+  // A file with tables is only read: it may be one this run cannot write,
+  // and the module says so table by table.
+  if (TableCount(target) != 0) return false;
+  // One transaction: a run stopped at any moment leaves the file with the
+  // whole schema or with no table at all, which the next run fills. The
+  // write lock is taken before the file is looked at again, so that no other
+  // program can create tables between the look and the schema.
+  target.exec("begin immediate");
+  try {
+    const bool empty = TableCount(target) == 0;
+    if (empty) target.exec(SchemaSqlIn(NewSchemaSql(), encoding));
+    target.exec("commit");
+    return empty;
+  } catch (const DatabaseError&) {
+    try {
+      target.exec("rollback");
+    } catch (const DatabaseError&) {
+      // SQLite ended the transaction itself.
+    }
+    throw;
+  }
+}
+
 void RemoveCreatedFile(const std::string& path) {
   std::error_code ignored;
   for (const char* suffix : {"", "-journal"}) fs::remove(FilePath(path + suffix), ignored);
 }
 
-// Why tables were left without a mark, when the ledger is the reason.
-void SayWhyTheLedgerWasNotWritten(const std::string& sourcePath) {
+// Why tables were left without a mark, when the ledger is the reason; true
+// when another program holds message.db.
+bool SayWhyTheLedgerWasNotWritten(const std::string& sourcePath) {
   try {
     KeyedDatabase source(sourcePath, ImportPassphrase(), OpenMode::kReadWrite);
     CheckLedgerWritable(source);
   } catch (const DatabaseError& e) {
     std::fprintf(stderr, "ledgerline: %s\n", e.what());
+    return e.kind() == DatabaseError::Kind::kLocked;
   }
+  return false;
 }
 
-int ReportOutcome(const std::string& sourcePath, const Snapshot& before, const Snapshot& after, double seconds) {
+// The file a table not done failed on because another program held it past
+// the busy timeout (the module names it in the table's reason); "" for none.
+std::string LockedFileOf(const Snapshot& after, const std::vector<std::string>& notDone,
+                         const std::string& sourcePath, const std::string& targetPath) {
+  const std::string suffix = Utf16ToUtf8(kLockedByAnotherProgram);
+  for (const std::string& table : notDone) {
+    const auto reason = after.reasons.find(table);
+    if (reason == after.reasons.end() || reason->second.size() <= suffix.size() ||
+        reason->second.compare(reason->second.size() - suffix.size(), suffix.size(), suffix) != 0)
+      continue;
+    const std::string file = reason->second.substr(0, reason->second.size() - suffix.size());
+    if (file == kSourceFile) return sourcePath;
+    if (file == kTargetFile) return targetPath;
+    return sourcePath + " or " + targetPath;
+  }
+  return "";
+}
+
+int ReportOutcome(const std::string& sourcePath, const std::string& targetPath, const Snapshot& before,
+                  const Snapshot& after, double seconds) {
   std::fputs(FormatImportSummary(before, after, seconds).c_str(), stdout);
   std::fflush(stdout);
   const std::vector<std::string> notDone = TablesNotDone(after.ledger);
@@ -167,10 +230,14 @@ int ReportOutcome(const std::string& sourcePath, const Snapshot& before, const S
     const auto state = after.ledger.find(name);
     unmarked = unmarked || state == after.ledger.end() || state->second == 0;
   }
-  if (unmarked) SayWhyTheLedgerWasNotWritten(sourcePath);
-  return Fail(kExitIncomplete, std::to_string(notDone.size()) + " of " + std::to_string(RegistryTables().size()) +
-                                   " tables are not copied (" + names +
-                                   "); running the same command again retries them");
+  // A lock held past the busy timeout ended the call at the table that met it.
+  const std::string lockedFile = LockedFileOf(after, notDone, sourcePath, targetPath);
+  bool locked = !lockedFile.empty();
+  if (locked) std::fprintf(stderr, "ledgerline: %s is locked by another program\n", lockedFile.c_str());
+  if (unmarked && !locked) locked = SayWhyTheLedgerWasNotWritten(sourcePath);
+  return Fail(locked ? kExitBusy : kExitIncomplete,
+              std::to_string(notDone.size()) + " of " + std::to_string(RegistryTables().size()) +
+                  " tables are not copied (" + names + "); running the same command again retries them");
 }
 
 int RunImport(const std::string& directory, const std::string& userId, bool force,
@@ -205,8 +272,15 @@ int RunImport(const std::string& directory, const std::string& userId, bool forc
   if (refusal >= 0) return refusal;
 
   bool created = false;
-  if (!CreateTargetDatabase(target, created, reason, newFileEncoding)) return Fail(kExitFailed, reason);
+  bool schemaGiven = false;
+  try {
+    if (!CreateTargetDatabase(target, created, schemaGiven, reason, newFileEncoding))
+      return Fail(kExitFailed, reason);
+  } catch (const DatabaseError& e) {
+    return Fail(ExitCodeFor(e), e.what());
+  }
   if (created) std::printf("created %s from the bundled new schema\n", target.c_str());
+  if (schemaGiven && !created) std::printf("%s held no tables: gave it the bundled new schema\n", target.c_str());
 
   const std::string key = ImportPassphrase();
   Snapshot before;
@@ -230,7 +304,7 @@ int RunImport(const std::string& directory, const std::string& userId, bool forc
   SetInterruptNotice(nullptr);
 
   try {
-    return ReportOutcome(source, before, TakeSnapshot(source, target, key), seconds);
+    return ReportOutcome(source, target, before, TakeSnapshot(source, target, key), seconds);
   } catch (const DatabaseError& e) {
     return Fail(ExitCodeFor(e), std::string("after the import: ") + e.what());
   }
@@ -260,26 +334,31 @@ bool PrepareDemoDirectory(const std::string& directory, std::string& error) {
 
 }  // namespace
 
-bool CreateTargetDatabase(const std::string& path, bool& created, std::string& error, HistoryEncoding encoding) {
+bool CreateTargetDatabase(const std::string& path, bool& created, bool& schemaGiven, std::string& error,
+                          HistoryEncoding encoding) {
   created = false;
+  schemaGiven = false;
   // Made exclusively: a file that another program creates meanwhile is its
   // own, and this run must never remove it.
   std::string reason;
   switch (CreateNewFile(path, reason)) {
     case NewFile::kExisted:
-      return true;
+      break;
     case NewFile::kFailed:
       error = "cannot create " + path + ": " + reason;
       return false;
     case NewFile::kCreated:
+      created = true;
       break;
   }
-  created = true;
   try {
     KeyedDatabase target(path, ImportPassphrase(), OpenMode::kReadWrite);
-    target.exec(SchemaSqlIn(NewSchemaSql(), encoding));
+    schemaGiven = GiveSchemaWhenEmpty(target, encoding);
     return true;
   } catch (const DatabaseError& e) {
+    // Only the file this call made goes; one that was there stays as it was
+    // (the schema's transaction rolled back).
+    if (!created) throw;
     RemoveCreatedFile(path);
     created = false;
     error = std::string("cannot create ") + path + ": " + e.what();

@@ -20,9 +20,13 @@ int StatusCommand(const OptionValues& options);
 // A sample user directory, generated and then imported.
 int DemoCommand(const OptionValues& options);
 
-// Creates message.2.db (keyed) from the bundled new schema, its texts in the
-// given encoding, when no file of that name exists; false with the reason in
-// error. created tells whether this call made the file (a file that appeared
-// meanwhile is left as it is).
-bool CreateTargetDatabase(const std::string& path, bool& created, std::string& error,
+// Creates message.2.db (keyed) from the bundled new schema when no file of
+// that name exists, and gives the schema to one that holds no table at all
+// (empty, or left by a run stopped before its schema was committed). false
+// with the reason in error when the file cannot be made (a file this call made
+// is removed again); a file that was there and cannot be opened or written
+// throws DatabaseError and stays as it was. created tells whether this call
+// made the file, schemaGiven whether the schema (its texts in the given
+// encoding) was written.
+bool CreateTargetDatabase(const std::string& path, bool& created, bool& schemaGiven, std::string& error,
                           HistoryEncoding encoding = HistoryEncoding::kUtf16);

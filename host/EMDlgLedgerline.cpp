@@ -1,6 +1,7 @@
 #include "host/EMDlgLedgerline.h"
 
 #include "host/host_services.h"
+#include "import/import_run.h"
 #include "import/registry.h"
 #include "import/run_progress.h"
 #include "import/session.h"

@@ -2,10 +2,14 @@
 // in the target: ft_file after its own, ft_rec after its own (and the file
 // rows it adds after ft_file's), zf_doc_file after the document events'.
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "Common/Extend/SQLite3Utils/IDBException.h"
 
 #include "import/column_copy.h"
 #include "import/convert.h"
+#include "import/db_failure.h"
 #include "import/files_ft_rec.h"
 #include "import/files_old_tasks.h"
 #include "import/handlers.h"
@@ -105,10 +109,9 @@ bool WriteTaskFileRow(TableCopy& copy, std::int64_t id, const std::u16string& la
 int ImportFtFile() { return CopyPlainTable(kFtFile); }
 
 int ImportFtRec() {
-  if (!OpenSourceDb() || !OpenTargetDb()) return -1;
-  // The file rows added here continue after those of the ft_file copy.
-  std::int64_t fileId = 0;
-  if (LargestTargetId(u"ft_file", fileId) != 0) return -1;  // the target's own table
+  // The file rows added here continue after those of the ft_file copy; the
+  // base is asked inside the table's transaction, when the first is due.
+  std::optional<std::int64_t> fileId;
   std::int64_t lastFileIdWritten = 0;
   OldFileTasks oldFileTasks;
 
@@ -127,7 +130,13 @@ int ImportFtRec() {
     if (!copy.insert().run()) return;
     // A task with an old file row has had it copied by the ft_file handler.
     if (oldFileTasks.contains(row.textPtr(u"task_id"))) return;
-    if (WriteTaskFileRow(copy, ++fileId, lastmod)) lastFileIdWritten = fileId;
+    if (!fileId.has_value()) {
+      std::int64_t largest = 0;
+      if (LargestTargetId(u"ft_file", largest) != 0)
+        ThrowDBError(LastDbFailure().code, LastDbFailure().message.c_str());
+      fileId = largest;
+    }
+    if (WriteTaskFileRow(copy, ++*fileId, lastmod)) lastFileIdWritten = *fileId;
   });
   if (status == 0) NoteIdsCommitted(u"ft_file", lastFileIdWritten);
   return status;

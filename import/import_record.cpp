@@ -2,6 +2,7 @@
 
 #include "Common/Extend/SQLite3Utils/IDBException.h"
 #include "Common/Extend/SQLite3Utils/Sqlite.h"
+#include "import/bound_query.h"
 #include "import/db_failure.h"
 #include "import/insert_statement.h"
 #include "import/transaction_check.h"
@@ -45,4 +46,13 @@ int RecordTables(IDBConnection* target, const std::vector<std::u16string>& table
     for (const std::u16string& table : tables) WriteImportRecord(target, table.c_str(), 0);
   });
   return recorded ? 0 : -1;
+}
+
+bool RecordHolds(IDBConnection* target, const char16_t* tableName) {
+  if (!target->hasTable(u"import_record")) return false;
+  IDBRecordset* rows = nullptr;
+  ExecBoundQuery(target, u"select 1 from import_record where table_name = ?", {tableName}, &rows);
+  const bool held = !rows->isEof();
+  rows->release();
+  return held;
 }

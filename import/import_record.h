@@ -24,3 +24,8 @@ std::optional<std::set<std::u16string>> ReadImportRecord(IDBConnection* target);
 // the tables (rows 0). 0 done; -1 failed, rolled back, with the database's
 // reason in LastDbFailure.
 int RecordTables(IDBConnection* target, const std::vector<std::u16string>& tables);
+
+// Inside the target's open transaction: true when the record holds the table
+// (its rows arrived in an earlier commit), false when it does not or there is
+// no record yet. Throws IDBException* when the file cannot be read.
+bool RecordHolds(IDBConnection* target, const char16_t* tableName);

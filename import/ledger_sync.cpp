@@ -49,7 +49,7 @@ std::optional<std::set<std::u16string>> HeldTables(const std::map<std::u16string
 
 }  // namespace
 
-int SyncLedgerWithRecord() {
+int SyncLedgerWithRecord(std::set<std::u16string>* done) {
   if (!OpenSourceDb() || !OpenTargetDb()) return 0;
   const std::optional<std::map<std::u16string, int>> ledger = ReadLedgerStates();
   if (!ledger.has_value()) return 0;
@@ -71,5 +71,11 @@ int SyncLedgerWithRecord() {
     if (recorded && !markedCopied) changes.push_back({entry.name, kLedgerCopied, u""});
     if (!recorded && markedCopied) changes.push_back({entry.name, kLedgerNotDone, u""});
   }
-  return WriteLedgerStates(changes);
+  if (WriteLedgerStates(changes) != 1) return 0;
+  if (done != nullptr) {
+    done->clear();
+    for (const ImportTableEntry& entry : kImportTables)
+      if (held->count(entry.name) != 0) done->insert(entry.name);
+  }
+  return 1;
 }

@@ -2,6 +2,9 @@
 // before anything is decided or copied.
 #pragma once
 
+#include <set>
+#include <string>
+
 // Opens both databases when needed and then, table by table:
 // - a table the record holds is marked copied (its rows committed with the
 //   record; only the ledger's mark was lost);
@@ -14,4 +17,6 @@
 // therefore gets the whole history, whatever the ledger says.
 // 1 when the ledger is in step; 0 when a file cannot be opened, read or
 // written (nothing may be copied then; the reason is in LastDbFailure).
-int SyncLedgerWithRecord();
+// When in step and done is given, it receives the tables the ledger now
+// marks copied: exactly those the record holds.
+int SyncLedgerWithRecord(std::set<std::u16string>* done = nullptr);

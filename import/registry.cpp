@@ -1,14 +1,6 @@
 #include "import/registry.h"
 
-#include "Common/Extend/SQLite3Utils/Sqlite.h"
-#include "import/db_failure.h"
-#include "import/fault_point.h"
 #include "import/handlers.h"
-#include "import/import_record.h"
-#include "import/ledger_sync.h"
-#include "import/run_rows.h"
-#include "import/session.h"
-#include "platform/WinUser.h"
 
 const ImportTableEntry kImportTables[kImportTableCount] = {
     {u"auditing_event", ImportAuditingEvent},
@@ -56,57 +48,3 @@ const ImportTableEntry kImportTables[kImportTableCount] = {
 };
 
 int SkipTable() { return 0; }
-
-namespace {
-
-// Copies one table (a table that is not copied is only recorded) and marks
-// the outcome in the ledger; false when the ledger could not be written.
-bool ImportOne(const ImportTableEntry& entry) {
-  ClearDbFailure();
-  CurrentImportTable = entry.name;
-  int status = -1;
-  if (entry.handler == &SkipTable) {
-    // Nothing to copy, but the new file records it like every other table.
-    status = OpenTargetDb() && RecordTables(TargetDb, {entry.name}) == 0 ? 0 : -1;
-  } else {
-    status = entry.handler();
-  }
-  CurrentImportTable = nullptr;
-  if (status == 0) {
-    ReachFaultPoint(ImportFaultPoint::kTableCommitted, entry.name);
-    return MarkTableExported(entry.name, kLedgerCopied) == 1;
-  }
-  const DbFailure failure = LastDbFailure();
-  const std::u16string reason = failure.message.empty() ? u"the copy was rolled back" : failure.message;
-  // A table that failed on a full disk may leave the new file grown until
-  // its journal is played back: open it afresh, which does that, so that the
-  // ledger on the same disk has room for the failure and its reason.
-  if ((failure.code & 0xFF) == SQLITE_FULL || (failure.code & 0xFF) == SQLITE_IOERR) {
-    CloseTargetDb();
-    OpenTargetDb();
-  }
-  return MarkTableExported(entry.name, kLedgerFailed, reason) == 1;
-}
-
-}  // namespace
-
-void RunImport(HWND window, const std::atomic<bool>* stopRequested) {
-  // A ledger out of step would copy a committed table again: without the
-  // two in step nothing is copied, and the tables not done say why.
-  bool copying = SyncLedgerWithRecord() == 1;
-  // Counted after the sync, which may mark tables copied.
-  BeginRunRowProgress();
-  const DbFailure syncFailure = LastDbFailure();
-  bool marking = !copying;
-  for (const ImportTableEntry& entry : kImportTables) {
-    if (copying && stopRequested != nullptr && stopRequested->load()) copying = false;
-    // A ledger that cannot be written is never a second copy: the new file's
-    // record keeps the truth, and the next call brings the ledger in step.
-    if (copying && IsTableExported(entry.name) == 0) copying = ImportOne(entry);
-    if (marking && IsTableExported(entry.name) == 0)
-      marking = MarkTableExported(entry.name, kLedgerFailed, syncFailure.message) == 1;
-    SendMessageW(window, WM_IMPORT_PROGRESS, 1, reinterpret_cast<LPARAM>(&entry));
-  }
-  CloseTargetDb();
-  CloseSourceDb();
-}

@@ -13,7 +13,6 @@
 #include "hostapi/host_services.h"
 #include "import/bound_query.h"
 #include "import/db_failure.h"
-#include "import/id_numbering.h"
 #include "import/registry.h"
 #include "import/transaction_check.h"
 #include "platform/AfxWin.h"
@@ -45,6 +44,9 @@ const char16_t* const kCreateReasonsSql =
     u"reason TEXT NOT NULL DEFAULT '')";
 
 constexpr int kDefaultBusyTimeoutMs = 60000;
+
+// Counts the connections opened on the new file.
+std::uint64_t targetConnectionNumber = 0;
 constexpr long kLongestBusyTimeoutMs = 3600000;
 
 // The user directory, a separator and the file name; false without a directory.
@@ -171,17 +173,17 @@ int GetTargetDbPath(char16_t* out) { return BuildDbPath(u"message.2.db", out); }
 int OpenSourceDb() { return OpenConnection(SourceDb, GetSourceDbPath, true); }
 
 int OpenTargetDb() {
-  // A new connection starts a new run: its largest ids are asked again.
-  if (TargetDb == nullptr) ForgetAllTargetIds();
-  return OpenConnection(TargetDb, GetTargetDbPath, false);
+  if (TargetDb != nullptr) return 1;
+  const int opened = OpenConnection(TargetDb, GetTargetDbPath, false);
+  if (opened == 1) ++targetConnectionNumber;
+  return opened;
 }
+
+std::uint64_t TargetDbConnectionNumber() { return targetConnectionNumber; }
 
 void CloseSourceDb() { CloseConnection(SourceDb); }
 
-void CloseTargetDb() {
-  CloseConnection(TargetDb);
-  ForgetAllTargetIds();
-}
+void CloseTargetDb() { CloseConnection(TargetDb); }
 
 int CreateExportLedger() {
   if (SourceDb == nullptr) return 0;
@@ -303,27 +305,4 @@ int HasExportedTables() {
   for (const ImportTableEntry& entry : kImportTables)
     if (done.count(entry.name) == 0) return 0;
   return 1;
-}
-
-int QueryMaxId(const char16_t* tableName, std::int64_t& maxId) {
-  maxId = 0;
-  if (TargetDb == nullptr || tableName == nullptr) return -1;
-  // The table name is one of the module's own constants, never outside input.
-  const std::u16string sql = std::u16string(u"select max(id) as id_count_0 from ") + tableName;
-  IDBRecordset* rows = nullptr;
-  try {
-    TargetDb->execQuery(sql.c_str(), &rows);
-    if (!rows->isEof()) {
-      const std::int64_t value = rows->getInt64(0, 0);
-      maxId = value < 0 ? 0 : value;
-    }
-    rows->release();
-    return 0;
-  } catch (IDBException* e) {
-    NoteDbFailure(e);
-    e->release();
-    if (rows != nullptr) rows->release();
-    maxId = 0;
-    return -1;
-  }
 }

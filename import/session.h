@@ -32,6 +32,10 @@ int GetTargetDbPath(char16_t* out);
 // locked file can be told from one that is no database or has another key.
 int OpenSourceDb();
 int OpenTargetDb();
+// Which connection on message.2.db TargetDb is: a number that changes with
+// every open, so that what was learnt on an earlier connection is not taken
+// for this one's (0 before the first).
+std::uint64_t TargetDbConnectionNumber();
 // Commit what is pending, close and forget the connection.
 void CloseSourceDb();
 void CloseTargetDb();
@@ -71,8 +75,6 @@ int HasExportedTables();
 // otherwise). Its copy records it in the new file's import_record.
 extern const char16_t* CurrentImportTable;
 
-// The largest id of a target table (0 when empty); 0 done, -1 failed.
-int QueryMaxId(const char16_t* tableName, std::int64_t& maxId);
 
 // The passphrase of both files: LEDGERLINE_PASSPHRASE, or the built-in default.
 std::string ImportPassphrase();

@@ -174,17 +174,34 @@ int CopyTable(const TableCopySpec& spec, const RowWriter& writeRow) {
 
 namespace {
 
+// The id bases a copy numbers after, asked inside its transaction: the kept
+// ids are checked there against the file's change counter, and no other
+// connection can commit between that check and the rows.
+void TakeIdBases(const TableCopySpec& spec, std::int64_t& rowIdBase, std::int64_t& indexIdBase) {
+  if ((spec.writesIndex && LargestTargetId(u"msg_index", indexIdBase) != 0) ||
+      (spec.rowIdsAfter != nullptr && LargestTargetId(spec.rowIdsAfter, rowIdBase) != 0))
+    ThrowDBError(LastDbFailure().code, LastDbFailure().message.c_str());
+}
+
 int CopyTableRows(const TableCopySpec& spec, const RowWriter& writeRow) {
   if (!OpenSourceDb() || !OpenTargetDb()) return -1;
-  std::int64_t indexIdBase = 0;
-  std::int64_t rowIdBase = 0;
-  if (spec.writesIndex && LargestTargetId(u"msg_index", indexIdBase) != 0) return -1;
-  if (spec.rowIdsAfter != nullptr && LargestTargetId(spec.rowIdsAfter, rowIdBase) != 0) return -1;
-
   WrittenIds written;
-  if (!RunInTransaction(TargetDb, [&] { written = CopyRowsAndRecord(spec, writeRow, rowIdBase, indexIdBase); }))
-    return -1;
-  NoteCommittedIds(spec, written);
+  bool alreadyHeld = false;
+  const bool committed = RunInTransaction(TargetDb, [&] {
+    // The record decides, in the transaction that would write the rows: a
+    // table it holds arrived before and is never written again, whatever
+    // the ledger said.
+    if (CurrentImportTable != nullptr && RecordHolds(TargetDb, CurrentImportTable)) {
+      alreadyHeld = true;
+      return;
+    }
+    std::int64_t rowIdBase = 0;
+    std::int64_t indexIdBase = 0;
+    TakeIdBases(spec, rowIdBase, indexIdBase);
+    written = CopyRowsAndRecord(spec, writeRow, rowIdBase, indexIdBase);
+  });
+  if (!committed) return -1;
+  if (!alreadyHeld) NoteCommittedIds(spec, written);
   return 0;
 }
 

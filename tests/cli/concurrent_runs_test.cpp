@@ -16,11 +16,15 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Common/Extend/SQLite3Utils/Sqlite.h"
+#include "import/session.h"
 #include "tests/cli/test_files.h"
 #include "tests/proof/history_files.h"
 #include "tests/proof/program_run.h"
@@ -323,5 +327,154 @@ INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest,
                          ::testing::Values(InterruptCase{SIGINT, 80}, InterruptCase{SIGTERM, 80},
                                            InterruptCase{SIGINT, 36}, InterruptCase{SIGINT, 0},
                                            InterruptCase{SIGTERM, 0}));
+
+}  // namespace
+
+namespace {
+
+// Runs stopped at moments of their first second, while the program checks
+// message.db, makes message.2.db from the bundled schema and begins to copy:
+// whatever the moment, a normal run afterwards leaves exactly what one clean
+// run leaves. A file the stop left without tables counts as new.
+struct FirstSecondCase {
+  int signalNumber;
+  int firstMs;  // the stops at firstMs, firstMs + 50, ... below firstMs + 500
+};
+
+void PrintTo(const FirstSecondCase& c, std::ostream* out) {
+  *out << (c.signalNumber == SIGKILL ? "SIGKILL" : c.signalNumber == SIGINT ? "SIGINT" : "SIGTERM") << " from "
+       << c.firstMs << " ms";
+}
+
+class StoppedInTheFirstSecondTest : public ::testing::TestWithParam<FirstSecondCase> {};
+
+TEST_P(StoppedInTheFirstSecondTest, ThenANormalRunLeavesOneCleanRun) {
+  const FirstSecondCase& c = GetParam();
+  int leftWithoutTables = 0;
+  for (int ms = c.firstMs; ms < c.firstMs + 500; ms += 50) {
+    SCOPED_TRACE(std::to_string(ms) + " ms");
+    TempDir dir;
+    const std::string user = FreshCopy(dir, false);
+    ProgramRun stopped = ImportRun(user);
+    const KillPoint point{0, ms, false, c.signalNumber};
+    stopped.kill = &point;
+    const ProgramResult first = RunProgram(stopped);
+    if (!first.killed) {
+      EXPECT_TRUE(first.exited && first.exitCode == 0) << first.errors;
+    }
+    const ProgramResult again = RunProgram(ImportRun(user));
+    ASSERT_EQ(again.exitCode, 0) << again.output << again.errors;
+    if (again.output.find("held no tables") != std::string::npos) ++leftWithoutTables;
+    EXPECT_EQ(HistoryDifference(CleanRun::reference(), user), "");
+  }
+  RecordProperty("left_without_tables", leftWithoutTables);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, StoppedInTheFirstSecondTest,
+                         ::testing::Values(FirstSecondCase{SIGKILL, 0}, FirstSecondCase{SIGKILL, 500},
+                                           FirstSecondCase{SIGINT, 0}, FirstSecondCase{SIGINT, 500},
+                                           FirstSecondCase{SIGTERM, 0}, FirstSecondCase{SIGTERM, 500}));
+
+// A message.2.db without tables (empty, or keyed and emptied) is taken for a
+// new one: it gets the bundled schema and the whole history, and stays the
+// file it was (this run did not make it, so it would never remove it).
+TEST(FileWithoutTablesTest, GetsTheSchemaAndTheWholeHistory) {
+  struct Case {
+    const char* name;
+    void (*make)(const std::string& path);
+  };
+  const Case cases[] = {
+      {"zero bytes", [](const std::string& path) { std::ofstream(path, std::ios::binary); }},
+      {"keyed, no table", [](const std::string& path) { ExecSql(path, "create table t(x); drop table t"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string user = FreshCopy(dir, false);
+    c.make(user + "/message.2.db");
+    const ProgramResult run = RunProgram(ImportRun(user));
+    ASSERT_EQ(run.exitCode, 0) << run.output << run.errors;
+    EXPECT_NE(run.output.find(user + "/message.2.db held no tables: gave it the bundled new schema"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(HistoryDifference(CleanRun::reference(), user), "");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Another program that takes message.db's write lock again and again: it
+// holds it for holdMs (longer than the busy timeout), lets go for freeMs, and
+// so on until it goes.
+class FlappingLock {
+ public:
+  FlappingLock(const std::string& path, int holdMs, int freeMs) {
+    pid_ = fork();
+    if (pid_ != 0) return;
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    const std::string key = ImportPassphrase();
+    sqlite3_key(db, key.data(), static_cast<int>(key.size()));
+    for (;;) {
+      if (sqlite3_exec(db, "begin exclusive", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        usleep(static_cast<useconds_t>(holdMs) * 1000);
+        sqlite3_exec(db, "rollback", nullptr, nullptr, nullptr);
+      }
+      usleep(static_cast<useconds_t>(freeMs) * 1000);
+    }
+  }
+  ~FlappingLock() {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  FlappingLock(const FlappingLock&) = delete;
+  FlappingLock& operator=(const FlappingLock&) = delete;
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// Row counts of every table of a new file.
+std::map<std::string, long long> CountsOf(const std::string& path) {
+  std::map<std::string, long long> counts;
+  for (const auto& [table, rows] : ReadAllTables(path)) counts[table] = static_cast<long long>(rows.size());
+  return counts;
+}
+
+// message.db taken and released by another program again and again while
+// imports run: a run may stop at a lock, but no table is ever copied twice,
+// however the ledger's reads fare; once the other program is gone, one
+// normal run leaves exactly what one clean run leaves.
+TEST(FlappingLockTest, NothingIsCopiedTwiceAndANormalRunCompletes) {
+  TempDir dir;
+  const std::string user = FreshCopy(dir, true);
+  const std::map<std::string, long long> clean = CountsOf(CleanRun::reference() + "/message.2.db");
+  {
+    FlappingLock other(user + "/message.db", 120, 60);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+      SCOPED_TRACE(attempt);
+      ProgramRun run = ImportRun(user);
+      run.environment = {"LEDGERLINE_BUSY_TIMEOUT_MS=100"};
+      const ProgramResult result = RunProgram(run);
+      ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
+      EXPECT_TRUE(result.exitCode == 0 || result.exitCode == 3 || result.exitCode == 4)
+          << result.exitCode << result.errors;
+      for (const auto& [table, rows] : CountsOf(user + "/message.2.db")) {
+        if (table == "import_record") continue;
+        const long long cleanRows = clean.count(table) != 0 ? clean.at(table) : 0;
+        if (table == "msg_index") {
+          EXPECT_LE(rows, cleanRows) << table;
+        } else {
+          EXPECT_TRUE(rows == 0 || rows == cleanRows) << table << ": " << rows << " of " << cleanRows;
+        }
+      }
+    }
+  }
+  const ProgramResult again = RunProgram(ImportRun(user));
+  ASSERT_EQ(again.exitCode, 0) << again.output << again.errors;
+  EXPECT_EQ(HistoryDifference(CleanRun::reference(), user, RowOrder::kAfterRetries), "");
+}
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "Common/Extend/SQLite3Utils/CSQLite3DB.h"
 #include "Common/Extend/SQLite3Utils/IDBException.h"
+#include "import/import_run.h"
 #include "import/registry.h"
 #include "import/session.h"
 #include "import/table_copy.h"

@@ -1,3 +1,4 @@
+#include "import/import_run.h"
 #include "import/registry.h"
 
 #include <gtest/gtest.h>
@@ -207,6 +208,84 @@ TEST_F(RunImportTest, LedgerOutOfStepThatCannotBeWrittenCopiesNothing) {
   EXPECT_EQ(progress.size(), 42u);
   EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from chat_msg"), 0);
   EXPECT_EQ(QueryNumber(sourcePath(), "select count(*) from export_info"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Another connection on one of the files, keyed like the module's.
+sqlite3* OpenOther(const std::string& path) {
+  sqlite3* other = nullptr;
+  EXPECT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  const std::string key = ImportPassphrase();
+  sqlite3_key(other, key.data(), static_cast<int>(key.size()));
+  return other;
+}
+
+// The record is written in the rows' own transaction: when it cannot be
+// written, the table fails and none of its rows (nor index rows) stay.
+TEST_F(RunImportTest, RecordThatCannotBeWrittenFailsTheTableWithNoneOfItsRows) {
+  execSource(kOneChatRow);
+  execSource(kOneGroupRow);
+  execTarget("create table import_record(table_name TEXT PRIMARY KEY NOT NULL, rows INTEGER NOT NULL DEFAULT 0);"
+             "create trigger no_chat before insert on import_record when new.table_name = 'chat_msg' "
+             "begin select raise(abort, 'no record for chat_msg'); end;");
+  RunImport(window_);
+  EXPECT_EQ(source("select state from export_info where table_name = 'chat_msg'"), (std::vector<Row>{{"2"}}));
+  EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from chat_msg"), 0);
+  EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from msg_index where msg = 'hi'"), 0);
+  EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from group_msg"), 1);
+  EXPECT_EQ(QueryNumber(sourcePath(), "select count(*) from export_info where state = 1"), 41);
+}
+
+// A new file locked by another program past the busy timeout: the first
+// table that meets the lock fails and names the file; the call ends there,
+// and the tables after it stay not done instead of each waiting as long.
+TEST_F(RunImportTest, LockedNewFileEndsTheCallAtTheFirstTable) {
+  execSource(kOneChatRow);
+  setenv("LEDGERLINE_BUSY_TIMEOUT_MS", "20", 1);
+  sqlite3* other = OpenOther(targetPath());
+  ASSERT_EQ(sqlite3_exec(other, "begin immediate; create table other_program(x);", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  RunImport(window_);
+  sqlite3_exec(other, "rollback;", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  unsetenv("LEDGERLINE_BUSY_TIMEOUT_MS");
+
+  EXPECT_EQ(progress.size(), 42u);  // every row is still reported
+  EXPECT_EQ(ledger(), (std::vector<Row>{{"auditing_event", "2"}}));
+  EXPECT_EQ(source("select reason from export_error"),
+            (std::vector<Row>{{"message.2.db is locked by another program"}}));
+  EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from chat_msg"), 0);
+
+  RunImport(window_);  // the lock gone, one call completes
+  EXPECT_EQ(QueryNumber(sourcePath(), "select count(*) from export_info where state = 1"), 42);
+  EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from chat_msg"), 1);
+}
+
+// The client itself may write the new file during a run. The run keeps the
+// ids it asked for only while no other connection changed the file: a row
+// written in between moves the next ids past it, so no row of the run is
+// refused as a duplicate of it.
+TEST_F(RunImportFaultTest, IdsWrittenByAnotherConnectionBetweenTablesAreNotHandedOutAgain) {
+  execSource(kOneChatRow);
+  execSource(kOneGroupRow);
+  execSource("insert into muc_msg(room_id, type, u_from, msg) values('r', 0, 'me', 'yo');");
+  sqlite3* other = OpenOther(targetPath());
+  atFaultPoint = [other](ImportFaultPoint point, const std::u16string& table) {
+    if (point != ImportFaultPoint::kTableCommitted || table != u"chat_msg") return;
+    ASSERT_EQ(sqlite3_exec(other,
+                           "insert into msg_index(id, msg) select max(id) + 1, 'client' from msg_index;"
+                           "insert into group_msg(id, msg) values(1, 'client');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+  };
+  RunImport(window_);
+  sqlite3_close(other);
+  EXPECT_EQ(target("select id, msg from msg_index order by id"),
+            (std::vector<Row>{{"1", "hi"}, {"2", "client"}, {"3", "yo"}, {"4", "yo"}}));
+  EXPECT_EQ(target("select id, msg from group_msg order by id"), (std::vector<Row>{{"1", "client"}, {"2", "yo"}}));
 }
 
 }  // namespace

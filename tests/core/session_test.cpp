@@ -8,6 +8,7 @@
 #include "Common/Extend/SQLite3Utils/Sqlite.h"
 #include "Common/Extend/SQLite3Utils/Utf16.h"
 #include "import/db_failure.h"
+#include "import/id_numbering.h"
 #include "import/registry.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/test_db.h"

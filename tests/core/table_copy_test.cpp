@@ -6,6 +6,7 @@
 
 #include "Common/Extend/SQLite3Utils/Sqlite.h"
 #include "import/db_failure.h"
+#include "import/id_numbering.h"
 #include "import/session.h"
 #include "tests/support/test_db.h"
 
@@ -215,6 +216,49 @@ TEST_F(TableCopyTest, MissingTargetTableNeverWritesIntoTheOldFile) {
   CloseSourceDb();
   CloseTargetDb();
   EXPECT_EQ(source("select id, name from tags"), (std::vector<Row>{{"1", "a"}}));
+}
+
+}  // namespace
+
+namespace {
+
+// The record decides, in the transaction that would write the rows: a table
+// it holds is never written again, whatever the caller believed; one whose
+// record cannot be written keeps none of its rows.
+TEST_F(TableCopyTest, TheRecordDecidesInTheRowsOwnTransaction) {
+  struct Case {
+    const char* name;
+    const char* target;      // SQL on the new file before the copy
+    int result;
+    long long notes;         // rows of notes afterwards
+    long long indexRows;     // rows of msg_index afterwards
+    const char16_t* reason;  // part of the failure's reason ("" when it succeeds)
+  };
+  const Case cases[] = {
+      {"held before", "create table import_record(table_name TEXT PRIMARY KEY NOT NULL, rows INTEGER);"
+                      "insert into import_record values('notes', 2);", 0, 0, 0, u""},
+      {"another table held", "create table import_record(table_name TEXT PRIMARY KEY NOT NULL, rows INTEGER);"
+                             "insert into import_record values('tags', 2);", 0, 2, 2, u""},
+      {"record refuses", "create table import_record(table_name TEXT PRIMARY KEY NOT NULL, rows INTEGER);"
+                         "create trigger no_record before insert on import_record "
+                         "begin select raise(abort, 'no record'); end;", -1, 0, 0, u"record refused"},
+  };
+  execSource("insert into notes values(1, 0, 'a', NULL), (2, 0, 'b', NULL);");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CloseTargetDb();
+    execTarget(std::string("delete from notes; delete from msg_index; drop table if exists import_record;") +
+               c.target);
+    CurrentImportTable = u"notes";
+    EXPECT_EQ(CopyNotes(), c.result);
+    CurrentImportTable = nullptr;
+    if (*c.reason != u'\0') {
+      EXPECT_NE(LastDbFailure().message.find(c.reason), std::u16string::npos);
+    }
+    CloseTargetDb();
+    EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from notes"), c.notes);
+    EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from msg_index"), c.indexRows);
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "host/EMDlgLedgerline.h"
 #include "host_test_support.h"
 #include "import/fault_point.h"
+#include "import/import_run.h"
 #include "import/registry.h"
 #include "import/session.h"
 #include "tests/support/fake_host.h"

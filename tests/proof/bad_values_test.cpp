@@ -15,6 +15,7 @@
 #include "cli/keyed_database.h"
 #include "import/convert.h"
 #include "host/host_services.h"
+#include "import/import_run.h"
 #include "import/registry.h"
 #include "import/session.h"
 #include "tests/proof/history_files.h"

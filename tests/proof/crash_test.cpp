@@ -17,6 +17,7 @@
 #include "cli/sample_history.h"
 #include "host/host_services.h"
 #include "import/fault_point.h"
+#include "import/import_run.h"
 #include "import/registry.h"
 #include "import/session.h"
 #include "tests/proof/history_files.h"

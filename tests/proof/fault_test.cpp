@@ -20,6 +20,7 @@
 
 #include "Common/Extend/SQLite3Utils/Sqlite.h"
 #include "host/host_services.h"
+#include "import/import_run.h"
 #include "import/registry.h"
 #include "import/session.h"
 #include "tests/proof/history_files.h"
@@ -129,26 +130,28 @@ class TargetWriter {
   bool released_ = false;
 };
 
-TEST_F(FaultProof, LockedTargetFailsTheTablesItBlocksAndTheOthersArrive) {
-  TargetWriter writer(target());
-  ASSERT_TRUE(writer.locked());
-  ProgramRun run = ImportRun(user());
-  run.environment = {"LEDGERLINE_BUSY_TIMEOUT_MS=100"};
-  // The lock outlasts the busy timeout for the first two tables, then goes.
-  run.onProgress = [&writer](int tablesDone) {
-    if (tablesDone >= 2) writer.release();
-  };
-  const ProgramResult result = RunProgram(run);
-  // Incomplete: the blocked tables failed.
-  ASSERT_TRUE(result.exited && result.exitCode == 3) << result.errors;
+// A new file that another program holds past the busy timeout ends the call
+// at the first table that meets the lock, after one wait and not one per
+// table: that table fails and names the file, the others stay not done, and
+// the program exits with the code of a busy file.
+TEST_F(FaultProof, LockedTargetEndsTheCallAtTheFirstTableThatMeetsIt) {
+  {
+    TargetWriter writer(target());
+    ASSERT_TRUE(writer.locked());
+    ProgramRun run = ImportRun(user());
+    run.environment = {"LEDGERLINE_BUSY_TIMEOUT_MS=100"};
+    const ProgramResult result = RunProgram(run);
+    ASSERT_TRUE(result.exited && result.exitCode == 4) << result.errors;
+    EXPECT_NE(result.errors.find("ledgerline: " + target() + " is locked by another program\n"), std::string::npos)
+        << result.errors;
 
-  const std::map<std::string, int> ledger = ReadLedgerStates(source());
-  EXPECT_EQ(ledger.at("auditing_event"), 2);
-  EXPECT_EQ(ledger.at("chat_msg"), 2);
-  for (const char* later : {"group_msg", "muc_msg", "zf_doc_event", "last_msg", "last_session"})
-    EXPECT_EQ(ledger.at(later), 1) << later;
-  EXPECT_EQ(CheckWholeOrAbsent(user(), reference()), "");
-  EXPECT_NE(result.output.find("failed"), std::string::npos);
+    const std::map<std::string, int> ledger = ReadLedgerStates(source());
+    EXPECT_EQ(ledger, (std::map<std::string, int>{{"auditing_event", 2}}));
+    EXPECT_EQ(HistoryReader(source()).rows("select reason from export_error"),
+              (std::vector<std::vector<std::string>>{{"message.2.db is locked by another program"}}));
+  }
+  EXPECT_EQ(CountRows(target(), "auditing_event"), 0);
+  EXPECT_EQ(CountRows(target(), "chat_msg"), 0);
   ExpectCompletedByTheNextRun();
 }
 

@@ -98,7 +98,7 @@ ProgramResult RunProgram(const ProgramRun& run) {
       killArmed = true;
     }
     if (killArmed && !killSent && std::chrono::steady_clock::now() >= killAt) {
-      kill(child, SIGKILL);
+      kill(child, run.kill->signalNumber);
       killSent = true;
     }
     const short outEvents = outOpen ? POLLIN : 0;
@@ -117,7 +117,7 @@ ProgramResult RunProgram(const ProgramRun& run) {
   result.exited = WIFEXITED(status);
   result.exitCode = result.exited ? WEXITSTATUS(status) : -1;
   result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-  result.killed = killSent && result.signal == SIGKILL;
+  result.killed = killSent && result.signal == run.kill->signalNumber;
   result.progressLines = CountProgressLines(result.errors);
   return result;
 }
