@@ -11,21 +11,32 @@
 #include "import/id_numbering.h"
 #include "import/run_progress.h"
 #include "import/session.h"
+#include "import/target_layout.h"
 #include "import/transaction_check.h"
+
+namespace {
+
+// An insert of the copy, once the new table's layout is known to fit it.
+const char16_t* LayoutChecked(const char16_t* insertSql) {
+  CheckInsertLayout(TargetDb, insertSql);
+  return insertSql;
+}
+
+}  // namespace
 
 TableCopy::TableCopy(const TableCopySpec& spec, IDBRecordset* rows, sqlite3_stmt* statement,
                      TextEncoding encoding, std::int64_t rowIdBase, std::int64_t indexIdBase)
     : row_(rows, statement, encoding),
-      insert_(TargetDb, spec.insertSql),
+      insert_(TargetDb, LayoutChecked(spec.insertSql)),
       rowId_(rowIdBase),
       indexId_(indexIdBase) {
-  if (spec.writesIndex) index_ = std::make_unique<InsertStatement>(TargetDb, kMsgIndexInsertSql);
+  if (spec.writesIndex) index_ = std::make_unique<InsertStatement>(TargetDb, LayoutChecked(kMsgIndexInsertSql));
 }
 
 InsertStatement& TableCopy::statement(const char16_t* sql) {
   for (auto& entry : extra_)
     if (entry.first == sql) return *entry.second;
-  extra_.emplace_back(sql, std::make_unique<InsertStatement>(TargetDb, sql));
+  extra_.emplace_back(sql, std::make_unique<InsertStatement>(TargetDb, LayoutChecked(sql)));
   return *extra_.back().second;
 }
 
@@ -75,11 +86,14 @@ IDBRecordset* QueryOldRows(const char16_t* sql, sqlite3_stmt*& statement) {
   return new CSQLite3Query(SourceHandle(), statement, step == SQLITE_DONE);
 }
 
-// What a table's copy wrote: its own rows, and the largest ids it gave.
+// What a table's copy wrote: its own rows, and the largest ids it gave; and
+// the rows the target refused, with its reason for the first.
 struct WrittenIds {
   std::int64_t count = 0;
   std::int64_t rows = 0;
   std::int64_t index = 0;
+  std::int64_t refused = 0;
+  std::u16string firstRefusal;
 };
 
 // Reads the old rows and hands each to the writer; the statements and the
@@ -100,7 +114,8 @@ WrittenIds CopyRows(const TableCopySpec& spec, const RowWriter& writeRow, std::i
       if (++rowsRead % kRowsPerProgressStep == 0) PublishTableProgress(rowsRead);
     }
     PublishTableProgress(rowsRead);
-    written = WrittenIds{copy.rowsWritten(), copy.lastRowIdWritten(), copy.lastIndexIdWritten()};
+    written = WrittenIds{copy.rowsWritten(), copy.lastRowIdWritten(), copy.lastIndexIdWritten(), copy.rowsRefused(),
+                         copy.firstRefusal()};
   } catch (...) {
     if (rows != nullptr) rows->release();
     throw;
@@ -114,7 +129,8 @@ WrittenIds CopyRowsAndRecord(const TableCopySpec& spec, const RowWriter& writeRo
                              std::int64_t indexIdBase) {
   const WrittenIds written = CopyRows(spec, writeRow, rowIdBase, indexIdBase);
   ReachFaultPoint(ImportFaultPoint::kRowsWritten, CurrentImportTable);
-  if (CurrentImportTable != nullptr) WriteImportRecord(TargetDb, CurrentImportTable, written.count);
+  if (CurrentImportTable != nullptr)
+    WriteImportRecord(TargetDb, CurrentImportTable, written.count, Refusals{written.refused, written.firstRefusal});
   return written;
 }
 

@@ -66,7 +66,7 @@ TEST_F(CopyProgressTest, RowsArePublishedInStepsWhileTheTableIsCopied) {
              "delete from t where id between 8001 and 8700;");  // 8300 rows, largest rowid 9000
   StartRunProgress(9000);
   std::vector<long long> seen;
-  const TableCopySpec spec{u"select * from t", u"insert into t values(?)"};
+  const TableCopySpec spec{u"select * from t", u"insert into t(v) values(?)"};
   ASSERT_EQ(CopyTable(spec,
                       [&seen](TableCopy& copy) {
                         const RowProgress now = CurrentRowProgress();

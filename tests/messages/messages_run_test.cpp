@@ -148,20 +148,19 @@ TEST_F(MessagesTogether, ValuesKeepTheKindTheirPlaceGivesThem) {
   };
   OpenDb source(sourcePath());
   OpenDb target(targetPath());
-  // Columns without a declared type store each value as it was bound.
-  const auto column = [](std::size_t i) {
-    return i == 0 ? std::string("id") : "c" + std::to_string(i);
-  };
   target.exec(
       "drop table msg_index; create table msg_index(id INTEGER PRIMARY KEY, msg_id, msg_uid, "
       "group_id, group_type, type, u_from, u_tos, mtime, msg);");
   for (const Layout& layout : layouts) {
     const std::string name = layout.name;
+    // The bundled table's columns again, without a declared type: each
+    // stores its value as it was bound.
+    const std::vector<Row> columns = QueryRows(targetPath(), "pragma table_info(" + name + ")");
+    ASSERT_EQ(columns.size(), std::string(layout.kinds).size()) << name;
     std::string create = "drop table " + name + "; create table " + name + "(";
     std::string kinds = "select ";
-    for (std::size_t i = 0; layout.kinds[i] != '\0'; ++i) {
-      // ext_msg_nc has no id of its own.
-      const std::string columnName = name == "ext_msg_nc" ? "c" + std::to_string(i) : column(i);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      const std::string& columnName = columns[i][1];
       create += (i == 0 ? "" : ", ") + columnName;
       kinds += std::string(i == 0 ? "" : " || ") + "substr(typeof(" + columnName + "), 1, 1)";
     }
