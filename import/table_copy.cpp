@@ -9,6 +9,7 @@
 #include "import/fault_point.h"
 #include "import/import_record.h"
 #include "import/id_numbering.h"
+#include "import/old_table_rows.h"
 #include "import/run_progress.h"
 #include "import/session.h"
 #include "import/target_layout.h"
@@ -166,23 +167,14 @@ int CopyTableRows(const TableCopySpec& spec, const RowWriter& writeRow);
 
 std::int64_t OldTableRows(const char16_t* table) {
   if (table == nullptr || *table == u'\0' || !OpenSourceDb()) return 0;
-  // The name is one of the module's own constants, never outside input.
-  const std::u16string sql = std::u16string(u"select max(rowid) from ") + table;
-  IDBRecordset* rows = nullptr;
-  try {
-    SourceDb->execQuery(sql.c_str(), &rows);
-    const std::int64_t count = rows->isEof() ? 0 : rows->getInt64(0, 0);
-    rows->release();
-    return count;
-  } catch (IDBException* e) {
-    e->release();
-    if (rows != nullptr) rows->release();
-    return 0;
-  }
+  return CountOldTableRows(SourceDb, table);
 }
 
 int CopyTable(const TableCopySpec& spec, const RowWriter& writeRow) {
-  StartTableProgress(OldTableRows(SourceTableOf(spec.sourceSql).c_str()));
+  // Counted once per run where the run planned it.
+  const std::u16string source = SourceTableOf(spec.sourceSql);
+  const std::int64_t planned = TakePlannedTableRows(source);
+  StartTableProgress(planned >= 0 ? planned : OldTableRows(source.c_str()));
   const int status = CopyTableRows(spec, writeRow);
   FinishTableProgress();
   return status;

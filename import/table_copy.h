@@ -75,8 +75,8 @@ class TableCopy {
 // Writes the new rows of one old row; throws IDBException* on a database error.
 using RowWriter = std::function<void(TableCopy&)>;
 
-// About how many rows an old table holds (its largest rowid; 0 when it is
-// missing or empty): one look at the end of the table's key.
+// How many rows an old table holds (0 when it is missing or empty), as
+// CountOldTableRows tells it.
 std::int64_t OldTableRows(const char16_t* table);
 
 // Copies one table. 0 when its copy committed; -1 when a database could not
