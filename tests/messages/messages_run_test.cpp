@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "Common/Extend/SQLite3Utils/Utf16.h"
+#include "import/db_failure.h"
 #include "tests/messages/messages_fixture.h"
 
 namespace {
@@ -109,6 +111,22 @@ TEST_F(MessagesTogether, AMissingColumnRollsBackOnlyItsTable) {
   // The failed table's index ids are taken by the next table.
   EXPECT_EQ(target("select id, msg_id, group_type, msg from msg_index order by id"),
             (Rows{{"1", "1", "SUC", "c1"}, {"2", "1", "MUC", "m1"}}));
+}
+
+// A new chat_msg whose u_peer and mtime stand the other way round would take
+// peers for times: the table fails, naming the column, and nothing is written.
+TEST_F(MessagesTogether, NewTableWithColumnsSwappedFailsAndWritesNothing) {
+  execTarget(
+      "drop table chat_msg; create table chat_msg(id INTEGER PRIMARY KEY, type INTEGER, ft_taskid TEXT, "
+      "face INTEGER, font TEXT, mtime TEXT, u_peer TEXT, msg TEXT, msg_text TEXT, msg_id TEXT, msg_seq TEXT, "
+      "reserve1 TEXT, reserve2 TEXT, state INTEGER, addition TEXT);");
+  execSource("insert into chat_msg(u_from, u_to, type, msg, mtime) values('Me', 'bob', 0, 'hi', '2013-05-01');");
+  EXPECT_EQ(ImportChatMsg(), -1);
+  EXPECT_EQ(Utf16ToUtf8(LastDbFailure().message),
+            "the new chat_msg has mtime as column 6 where the copy writes u_peer");
+  CloseTargetDb();
+  EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from chat_msg"), 0);
+  EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from msg_index"), 0);
 }
 
 TEST_F(MessagesTogether, EveryColumnReadMustExist) {
