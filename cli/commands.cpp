@@ -218,6 +218,8 @@ int ReportOutcome(const std::string& sourcePath, const std::string& targetPath, 
                   const Snapshot& after, double seconds) {
   std::fputs(FormatImportSummary(before, after, seconds).c_str(), stdout);
   std::fflush(stdout);
+  // Refused rows are left out, not a failure: the client may hold them already.
+  for (const std::string& line : RefusalLines(before, after)) std::fprintf(stderr, "ledgerline: %s\n", line.c_str());
   const std::vector<std::string> notDone = TablesNotDone(after.ledger);
   if (notDone.empty()) {
     if (host_standin::ReReadRequests() == 0) std::printf("nothing was left to import\n");
@@ -366,6 +368,22 @@ bool CreateTargetDatabase(const std::string& path, bool& created, bool& schemaGi
   }
 }
 
+namespace {
+
+// The refused rows the new file keeps; none while it does not exist. A file
+// that cannot be read leaves the ledger still worth showing.
+Refusals RefusalsIfKnown(const std::string& target) {
+  if (!IsFile(target)) return Refusals();
+  try {
+    return ReadRefusals(target, ImportPassphrase());
+  } catch (const DatabaseError& e) {
+    std::fprintf(stderr, "ledgerline: the rows the new file refused are not known: %s\n", e.what());
+    return Refusals();
+  }
+}
+
+}  // namespace
+
 int ImportCommand(const OptionValues& options) {
   return RunImport(options.at("user-dir"), options.at("user"), options.count("force") != 0);
 }
@@ -376,7 +394,9 @@ int StatusCommand(const OptionValues& options) {
   const std::string source = InDirectory(options.at("user-dir"), kSourceFile);
   if (!IsFile(source)) return Fail(kExitUsage, source + " does not exist");
   try {
-    std::fputs(FormatLedgerStatus(ReadLedger(source, ImportPassphrase())).c_str(), stdout);
+    const LedgerReading ledger = ReadLedger(source, ImportPassphrase());
+    std::fputs(FormatLedgerStatus(ledger, RefusalsIfKnown(InDirectory(options.at("user-dir"), kTargetFile))).c_str(),
+               stdout);
   } catch (const DatabaseError& e) {
     return Fail(ExitCodeFor(e) == kExitIncomplete ? kExitFailed : ExitCodeFor(e), e.what());
   }

@@ -52,6 +52,18 @@ std::string ReasonOf(const FailureReasons& reasons, const std::string& table) {
 // One line per failed table with its reason, after the summary.
 std::string FailedTableLines(const LedgerStates& ledger, const FailureReasons& reasons);
 
+long long RefusedRows(const Refusals& refusals, const std::string& table) {
+  const auto found = refusals.find(table);
+  return found != refusals.end() ? found->second.count : 0;
+}
+
+// "694 rows refused[ by ...] (the first: REASON)"
+std::string RefusalText(const Refusal& refusal, const std::string& by = "") {
+  const std::string reason = refusal.firstReason.empty() ? "no reason recorded" : refusal.firstReason;
+  return std::to_string(refusal.count) + (refusal.count == 1 ? " row" : " rows") + " refused" + by + " (the first: " +
+         reason + ")";
+}
+
 }  // namespace
 
 std::vector<RegistryTable> RegistryTables() {
@@ -99,6 +111,35 @@ std::optional<long long> CountIfReadable(KeyedDatabase& db, const std::string& t
   }
 }
 
+// The record's columns are found by name: a record made before refusals were
+// kept has none of theirs.
+Refusals ReadRefusalsOf(KeyedDatabase& target) {
+  Refusals refusals;
+  if (!target.hasTable("import_record")) return refusals;
+  sqlite3_stmt* statement = nullptr;
+  target.check(sqlite3_prepare_v2(target.handle(), "select * from import_record", -1, &statement, nullptr), SQLITE_OK,
+               "reading the import record");
+  int name = -1;
+  int count = -1;
+  int reason = -1;
+  for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+    const std::string heading = sqlite3_column_name(statement, column);
+    if (heading == "table_name") name = column;
+    if (heading == "refused") count = column;
+    if (heading == "refused_reason") reason = column;
+  }
+  int stepped = SQLITE_DONE;
+  while (name >= 0 && count >= 0 && (stepped = sqlite3_step(statement)) == SQLITE_ROW) {
+    const auto* table = reinterpret_cast<const char*>(sqlite3_column_text(statement, name));
+    const auto* why = reason >= 0 ? reinterpret_cast<const char*>(sqlite3_column_text(statement, reason)) : nullptr;
+    const long long refused = sqlite3_column_int64(statement, count);
+    if (table != nullptr && refused > 0) refusals[table] = Refusal{refused, why != nullptr ? why : ""};
+  }
+  sqlite3_finalize(statement);
+  target.check(stepped, SQLITE_DONE, "reading the import record");
+  return refusals;
+}
+
 LedgerReading ReadLedgerOf(KeyedDatabase& source) {
   LedgerReading ledger;
   ReadPairs(source, "export_info", "select table_name, state from export_info", ledger.states);
@@ -113,6 +154,11 @@ LedgerReading ReadLedger(const std::string& sourcePath, const std::string& key) 
   return ReadLedgerOf(source);
 }
 
+Refusals ReadRefusals(const std::string& targetPath, const std::string& key) {
+  KeyedDatabase target(targetPath, key, OpenMode::kReadOnly);
+  return ReadRefusalsOf(target);
+}
+
 Snapshot TakeSnapshot(const std::string& sourcePath, const std::string& targetPath, const std::string& key) {
   Snapshot snapshot;
   KeyedDatabase source(sourcePath, key, OpenMode::kReadOnly);
@@ -120,6 +166,7 @@ Snapshot TakeSnapshot(const std::string& sourcePath, const std::string& targetPa
   LedgerReading ledger = ReadLedgerOf(source);
   snapshot.ledger = std::move(ledger.states);
   snapshot.reasons = std::move(ledger.reasons);
+  snapshot.refusals = ReadRefusalsOf(target);
   for (const RegistryTable& table : RegistryTables())
     snapshot.counts[table.name] = TableCounts{CountIfReadable(source, table.sourceTable), CountIfReadable(target, table.name)};
   return snapshot;
@@ -151,12 +198,13 @@ std::string FailedTableLines(const LedgerStates& ledger, const FailureReasons& r
 }  // namespace
 
 std::string FormatImportSummary(const Snapshot& before, const Snapshot& after, double seconds) {
-  std::string text = Line("%-16s %-12s %10s %10s %10s %10s", "table", "state", "old rows", "new before",
-                          "new after", "written");
+  std::string text = Line("%-16s %-12s %10s %10s %10s %10s %10s", "table", "state", "old rows", "new before",
+                          "new after", "written", "refused");
   std::map<std::string, int> states;
   std::set<std::string> countedSources;
   long long oldRows = 0;
   long long written = 0;
+  long long refused = 0;
   for (const RegistryTable& table : RegistryTables()) {
     const std::string state = StateWord(table, StateOf(before.ledger, table.name), StateOf(after.ledger, table.name));
     ++states[state];
@@ -166,31 +214,55 @@ std::string FormatImportSummary(const Snapshot& before, const Snapshot& after, d
     if (was.newRows.has_value() && is.newRows.has_value()) added = *is.newRows - *was.newRows;
     if (was.oldRows.has_value() && countedSources.insert(table.sourceTable).second) oldRows += *was.oldRows;
     written += added.value_or(0);
-    text += Line("%-16s %-12s %10s %10s %10s %10s", table.name.c_str(), state.c_str(), CountText(was.oldRows).c_str(),
-                 CountText(was.newRows).c_str(), CountText(is.newRows).c_str(), CountText(added).c_str());
+    // Refusals belong to the copy that met them: a table copied by this call.
+    const long long refusedHere = state == "copied" ? RefusedRows(after.refusals, table.name) : 0;
+    refused += refusedHere;
+    text += Line("%-16s %-12s %10s %10s %10s %10s %10lld", table.name.c_str(), state.c_str(),
+                 CountText(was.oldRows).c_str(), CountText(was.newRows).c_str(), CountText(is.newRows).c_str(),
+                 CountText(added).c_str(), refusedHere);
   }
   // The rebuilt index counts as copied: its rows arrived.
   text += Line("%zu tables: %d copied, %d failed, %d skipped, %d already done, %d not done", RegistryTables().size(),
                states["copied"] + states["rebuilt"], states["failed"], states["skipped"], states["already done"],
                states["not done"]);
   const double perSecond = seconds > 0 ? static_cast<double>(written) / seconds : 0.0;
-  text += Line("%lld old rows, %lld rows written in %.2f s (%.0f rows/s)", oldRows, written, seconds, perSecond);
+  text += Line("%lld old rows, %lld rows written, %lld refused in %.2f s (%.0f rows/s)", oldRows, written, refused,
+               seconds, perSecond);
   text += FailedTableLines(after.ledger, after.reasons);
   return text;
 }
 
-std::string FormatLedgerStatus(const LedgerReading& ledger) {
+std::vector<std::string> RefusalLines(const Snapshot& before, const Snapshot& after) {
+  std::vector<std::string> lines;
+  for (const RegistryTable& table : RegistryTables()) {
+    const auto found = after.refusals.find(table.name);
+    if (found == after.refusals.end() ||
+        StateWord(table, StateOf(before.ledger, table.name), StateOf(after.ledger, table.name)) != "copied")
+      continue;
+    lines.push_back(table.name + ": " + RefusalText(found->second, " by the new table"));
+  }
+  return lines;
+}
+
+std::string FormatLedgerStatus(const LedgerReading& ledger, const Refusals& refusals) {
   std::string text = Line("%-16s %s", "table", "state");
   int done = 0;
   int failed = 0;
+  long long refused = 0;
   for (const RegistryTable& table : RegistryTables()) {
     const int state = StateOf(ledger.states, table.name);
     done += state == kStateCopied ? 1 : 0;
     failed += state == kStateFailed ? 1 : 0;
     std::string line = StateWord(table, 0, state);
     if (state == kStateFailed) line += ": " + ReasonOf(ledger.reasons, table.name);
+    const auto refusal = refusals.find(table.name);
+    if (state == kStateCopied && refusal != refusals.end()) {
+      line += ", " + RefusalText(refusal->second);
+      refused += refusal->second.count;
+    }
     text += Line("%-16s %s", table.name.c_str(), line.c_str());
   }
-  text += Line("%d of %zu tables done, %d failed", done, RegistryTables().size(), failed);
+  text += Line("%d of %zu tables done, %d failed%s", done, RegistryTables().size(), failed,
+               refused > 0 ? (", " + std::to_string(refused) + " rows refused by the new file").c_str() : "");
   return text;
 }

@@ -33,10 +33,20 @@ struct TableCounts {
   std::optional<long long> newRows;
 };
 
+// Rows of a table that the new file refused, and its reason for the first
+// (kept in the new file's import_record with the table).
+struct Refusal {
+  long long count = 0;
+  std::string firstReason;
+};
+// Per table name; a table without refused rows may be missing.
+using Refusals = std::map<std::string, Refusal>;
+
 struct Snapshot {
   LedgerStates ledger;
   FailureReasons reasons;
   std::map<std::string, TableCounts> counts;
+  Refusals refusals;
 };
 
 // Reads both files of a user directory (neither is changed).
@@ -47,6 +57,9 @@ struct LedgerReading {
   FailureReasons reasons;
 };
 LedgerReading ReadLedger(const std::string& sourcePath, const std::string& key);
+// The refused rows the new file's record keeps (none for a record made
+// before they were kept, or no record).
+Refusals ReadRefusals(const std::string& targetPath, const std::string& key);
 
 // The state word of a table: "copied", "failed", "skipped", "rebuilt" (msg_index),
 // "already done" or "not done".
@@ -57,5 +70,9 @@ std::vector<std::string> TablesNotDone(const LedgerStates& ledger);
 
 // The summary table: one line per registry table, then the totals.
 std::string FormatImportSummary(const Snapshot& before, const Snapshot& after, double seconds);
-// The ledger listing of the status command, failed tables with their reasons.
-std::string FormatLedgerStatus(const LedgerReading& ledger);
+// For each table this call copied with rows the new table refused, a line
+// "TABLE: N rows refused by the new table (the first: REASON)".
+std::vector<std::string> RefusalLines(const Snapshot& before, const Snapshot& after);
+// The ledger listing of the status command, failed tables with their reasons
+// and copied ones with the rows the new file refused.
+std::string FormatLedgerStatus(const LedgerReading& ledger, const Refusals& refusals = Refusals());

@@ -11,21 +11,23 @@ constexpr ColumnValue kCompanyInfoValues[] = {
 };
 constexpr PlainTable kCompanyInfo{
     {u"select * from company_info",
-     u"insert into company_info values(?, ?, ?, ?, ?, ?, ?, ?)"},
+     u"insert into company_info(id, code, ver, subscription, sname, fname, rank, "
+     u"num) values(?, ?, ?, ?, ?, ?, ?, ?)"},
     Columns(kCompanyInfoValues)};
 
 constexpr ColumnValue kCorpConfigValues[] = {
     TextOf(u"id"), TextOf(u"value"), Int32Of(u"type"),
 };
 constexpr PlainTable kCorpConfig{
-    {u"select * from corp_config", u"insert into corp_config values(?, ?, ?)"},
+    {u"select * from corp_config", u"insert into corp_config(id, value, type) values(?, ?, ?)"},
     Columns(kCorpConfigValues)};
 
 constexpr ColumnValue kDeptInfoValues[] = {
     TextOf(u"id"), TextOf(u"pid"), TextOf(u"company_id"), TextOf(u"name"), Int32Of(u"rank"),
 };
 constexpr PlainTable kDeptInfo{
-    {u"select * from dept_info", u"insert into dept_info values(?, ?, ?, ?, ?)"},
+    {u"select * from dept_info", u"insert into dept_info(id, pid, company_id, name, "
+        u"rank) values(?, ?, ?, ?, ?)"},
     Columns(kDeptInfoValues)};
 
 // The old version table keeps a type code where the new one keeps a key.
@@ -47,7 +49,7 @@ constexpr ColumnValue kKeyValueValues[] = {
     Derived(BindVersionKey), TextOf(u"ver"),
 };
 constexpr PlainTable kKeyValue{
-    {u"select * from main_version", u"insert into key_value values(?, ?)"},
+    {u"select * from main_version", u"insert into key_value(key, value) values(?, ?)"},
     Columns(kKeyValueValues)};
 
 constexpr ColumnValue kOrgConfigValues[] = {
@@ -55,14 +57,15 @@ constexpr ColumnValue kOrgConfigValues[] = {
     Int32Of(u"type"), Int32Of(u"pos"),   Int32Of(u"show_status"),
 };
 constexpr PlainTable kOrgConfig{
-    {u"select * from org_config", u"insert into org_config values(?, ?, ?, ?, ?, ?)"},
+    {u"select * from org_config", u"insert into org_config(id, org_id, cid, type, pos, "
+        u"show_status) values(?, ?, ?, ?, ?, ?)"},
     Columns(kOrgConfigValues)};
 
 constexpr ColumnValue kTitleInfoValues[] = {
     TextOf(u"id"), TextOf(u"name"), TextOf(u"company_id"), Int32Of(u"rank"),
 };
 constexpr PlainTable kTitleInfo{
-    {u"select * from title_info", u"insert into title_info values(?, ?, ?, ?)"},
+    {u"select * from title_info", u"insert into title_info(id, name, company_id, rank) values(?, ?, ?, ?)"},
     Columns(kTitleInfoValues)};
 
 constexpr ColumnValue kUserDeptTitleValues[] = {
@@ -71,7 +74,8 @@ constexpr ColumnValue kUserDeptTitleValues[] = {
 };
 constexpr PlainTable kUserDeptTitle{
     {u"select * from user_dept_title",
-     u"insert into user_dept_title values(?, ?, ?, ?, ?, ?)"},
+     u"insert into user_dept_title(id, user_id, company_id, dept_id, title_id, "
+     u"title_type) values(?, ?, ?, ?, ?, ?)"},
     Columns(kUserDeptTitleValues)};
 
 constexpr ColumnValue kUserInfoValues[] = {
@@ -80,14 +84,15 @@ constexpr ColumnValue kUserInfoValues[] = {
     TextOf(u"fullname"),  Int32Of(u"rank"),   Int32Of(u"user_type"),
 };
 constexpr PlainTable kUserInfo{
-    {u"select * from user_info", u"insert into user_info values(?, ?, ?, ?, ?, ?, ?, ?, ?)"},
+    {u"select * from user_info", u"insert into user_info(id, company_id, status, loginname, email, mobile, "
+        u"fullname, rank, user_type) values(?, ?, ?, ?, ?, ?, ?, ?, ?)"},
     Columns(kUserInfoValues)};
 
 constexpr ColumnValue kWindowLayoutValues[] = {
     Int32Of(u"id"), TextOf(u"strval"),
 };
 constexpr PlainTable kWindowLayout{
-    {u"select * from window_layout", u"insert into window_layout values(?, ?)"},
+    {u"select * from window_layout", u"insert into window_layout(id, strval) values(?, ?)"},
     Columns(kWindowLayoutValues)};
 
 }  // namespace

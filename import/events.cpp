@@ -167,19 +167,32 @@ const EventMember* FindMember(std::u16string_view table) {
   return nullptr;
 }
 
-// Head (id, mid text, group), the member's columns, tail (status,
-// recipients, rtime, mtime, url, [beforeMsg], msg).
-std::size_t ValueCount(const EventMember& member) {
-  return 2 + (member.carriesGroup ? 2 : 0) + member.columns.second + 1 +
-         std::size(kRecipientColumns) + 2 + 1 + (member.beforeMsg != nullptr ? 1 : 0) + 1;
+// The new table's columns as the copy writes them: head (id, mid text,
+// group), the member's columns, tail (status, recipients, rtime, mtime, url,
+// [beforeMsg], msg).
+std::vector<const char16_t*> WrittenColumns(const EventMember& member) {
+  std::vector<const char16_t*> names = {u"id", u"mid"};
+  if (member.carriesGroup) names.insert(names.end(), {u"gid", u"gtype"});
+  for (std::size_t i = 0; i < member.columns.second; ++i) names.push_back(member.columns.first[i].name);
+  names.push_back(u"status");
+  names.insert(names.end(), std::begin(kRecipientColumns), std::end(kRecipientColumns));
+  names.insert(names.end(), {u"rtime", u"mtime", member.urlColumn});
+  if (member.beforeMsg != nullptr) names.push_back(member.beforeMsg);
+  names.push_back(u"msg");
+  return names;
 }
 
 std::u16string InsertSql(const EventMember& member) {
+  const std::vector<const char16_t*> names = WrittenColumns(member);
   std::u16string sql = u"insert into ";
   sql += member.table;
-  sql += u" values(";
-  for (std::size_t i = 0; i < ValueCount(member); ++i) sql += i == 0 ? u"?" : u", ?";
-  return sql + u")";
+  std::u16string places;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    sql += i == 0 ? u"(" : u", ";
+    sql += names[i];
+    places += i == 0 ? u"?" : u", ?";
+  }
+  return sql + u") values(" + places + u")";
 }
 
 std::u16string IndexText(const EventIndex& index, const RowTexts& row) {

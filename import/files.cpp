@@ -37,7 +37,8 @@ constexpr ColumnValue kZfDocFileValues[] = {
     TextOf(u"filename"), Int32Of(u"filesize"), TextOf(u"path"),
 };
 constexpr PlainTable kZfDocFile{
-    {u"select * from zf_doc_file", u"insert into zf_doc_file values(?, ?, ?, ?, ?, ?)",
+    {u"select * from zf_doc_file", u"insert into zf_doc_file(id, zf_id, ft_taskid, filename, filesize, "
+        u"path) values(?, ?, ?, ?, ?, ?)",
      /*rowIdsAfter=*/u"zf_doc_event"},
     Columns(kZfDocFileValues)};
 
@@ -117,7 +118,11 @@ int ImportFtRec() {
 
   static const TableCopySpec spec{
       u"select * from ft_rec",
-      u"insert into ft_rec values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+      u"insert into ft_rec(id, task_id, sid, kind, pack, u_from, u_tos, dept_tos, title_tos, u_single_tos, "
+      u"dept_buddy, title_buddy, u_single_buddy, fs_node, fs_dir, fs_filename, from_type, room_id, "
+      u"trans_size, file_replace, status, stamp, mtime, direct_dir, filename, filesize, fnote, read_flag, "
+      u"failed_msg, img_abbr_type, img_abbr_len, "
+      u"img_abbr_data) values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
       u"?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
       /*rowIdsAfter=*/u"ft_rec"};
   const int status = CopyTable(spec, [&](TableCopy& copy) {

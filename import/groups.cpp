@@ -11,7 +11,8 @@ constexpr ColumnValue kGroupFileValues[] = {
     TextOf(u"share_time"),  TextOf(u"owner_jid"),        TextOf(u"owner_name"),
 };
 constexpr PlainTable kGroupFile{
-    {u"select * from group_file", u"insert into group_file values(?, ?, ?, ?, ?, ?, ?, ?, ?)"},
+    {u"select * from group_file", u"insert into group_file(id, group_id, name, size, hash, "
+        u"last_modify_time, share_time, owner_jid, owner_name) values(?, ?, ?, ?, ?, ?, ?, ?, ?)"},
     Columns(kGroupFileValues)};
 
 constexpr ColumnValue kGroupInfoValues[] = {
@@ -19,7 +20,8 @@ constexpr ColumnValue kGroupInfoValues[] = {
     TextOf(u"name"), TextOf(u"modules"), Int32Of(u"rank"),
 };
 constexpr PlainTable kGroupInfo{
-    {u"select * from group_info", u"insert into group_info values(?, ?, ?, ?, ?, ?)"},
+    {u"select * from group_info", u"insert into group_info(id, ver, company_id, name, modules, "
+        u"rank) values(?, ?, ?, ?, ?, ?)"},
     Columns(kGroupInfoValues)};
 
 // Each value comes from the old column of the same name as its new column.
@@ -46,7 +48,7 @@ constexpr ColumnValue kGroupUserValues[] = {
     Int32Of(u"id"), TextOf(u"gid"), TextOf(u"uid"), Int32Of(u"rank"),
 };
 constexpr PlainTable kGroupUser{
-    {u"select * from group_user", u"insert into group_user values(?, ?, ?, ?)"},
+    {u"select * from group_user", u"insert into group_user(id, gid, uid, rank) values(?, ?, ?, ?)"},
     Columns(kGroupUserValues)};
 
 constexpr ColumnValue kMucRoomValues[] = {

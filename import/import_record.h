@@ -12,9 +12,18 @@
 
 #include "Common/Extend/SQLite3Utils/IDBConnection.h"
 
+// Rows of a table that the new file refused, and its reason for the first.
+struct Refusals {
+  std::int64_t count = 0;
+  std::u16string firstReason;
+};
+
 // Inside the target's open transaction: records the table as held, with the
-// rows its copy wrote, creating the record when missing. Throws IDBException*.
-void WriteImportRecord(IDBConnection* target, const char16_t* tableName, std::int64_t rows);
+// rows its copy wrote and those the new table refused, creating the record
+// (or the columns of the refusals, in a record made before they were kept)
+// when missing. Throws IDBException*.
+void WriteImportRecord(IDBConnection* target, const char16_t* tableName, std::int64_t rows,
+                       const Refusals& refused = Refusals());
 
 // The tables the record holds; none when the file has no record at all.
 // Throws IDBException* when the file cannot be read.

@@ -112,16 +112,39 @@ InsertStatement& InsertStatement::textOf(SourceRow& row, const char16_t* column)
   return *this;
 }
 
+namespace {
+
+// The database's reason for refusing a row, as the user should read it: a
+// trigger's message alone would not say where it came from.
+std::u16string RefusalReason(sqlite3* db) {
+  const auto* said = static_cast<const char16_t*>(sqlite3_errmsg16(db));
+  const std::u16string message = said != nullptr ? said : u"";
+  if (sqlite3_extended_errcode(db) == SQLITE_CONSTRAINT_TRIGGER) return u"a trigger refused it: " + message;
+  return message;
+}
+
+}  // namespace
+
+void InsertStatement::noteRefusal(const std::u16string& reason) {
+  if (refused_++ == 0) firstRefusal_ = reason;
+}
+
 bool InsertStatement::run() {
   const int bound = next_ - 1;
   next_ = 1;
   if (bound != placeCount_)
     ThrowDBError(CPPSQLITE_ERROR, u"Insert run with a value missing or too many");
+  int changes = 0;
   try {
-    statement_->execUpdate();
+    changes = statement_->execUpdate();
   } catch (IDBException* e) {
     if ((e->getErrorCode() & 0xFF) != SQLITE_CONSTRAINT || !TransactionStillOpen(db_)) throw;
     e->release();
+    noteRefusal(RefusalReason(static_cast<CSQLite3DB*>(db_)->handle()));
+    return false;
+  }
+  if (changes == 0) {
+    noteRefusal(u"the new table ignored it (ON CONFLICT IGNORE or a trigger's RAISE(IGNORE))");
     return false;
   }
   ++written_;
@@ -139,4 +162,25 @@ std::u16string InsertedTable(const char16_t* sql) {
     name += c;
   }
   return name;
+}
+
+std::vector<std::u16string> InsertedColumns(const char16_t* sql) {
+  const std::u16string_view text = sql != nullptr ? sql : u"";
+  const std::u16string table = InsertedTable(sql);
+  std::vector<std::u16string> columns;
+  if (table.empty()) return columns;
+  std::size_t at = text.find_first_not_of(u' ', std::u16string_view(u"insert into ").size() + table.size());
+  if (at == std::u16string_view::npos || text[at] != u'(') return columns;
+  std::u16string name;
+  for (++at; at < text.size() && text[at] != u')'; ++at) {
+    const char16_t c = text[at];
+    if (c == u',') {
+      columns.push_back(name);
+      name.clear();
+    } else if (c != u' ') {
+      name += c;
+    }
+  }
+  if (at < text.size()) columns.push_back(name);
+  return columns;
 }

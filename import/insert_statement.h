@@ -34,17 +34,23 @@ class InsertStatement {
 
   // Runs the insert with the values bound since the last run. Returns true
   // when the row was written, false when the target refused it by a
-  // constraint (a duplicate key): such a row is skipped. Every other
-  // failure throws, and so does a refusal that ended the transaction
-  // (ON CONFLICT ROLLBACK, RAISE(ROLLBACK)). Throws too when not every place
-  // received a value.
+  // constraint (a duplicate key, a CHECK, a trigger's RAISE(ABORT)) or let it
+  // go unwritten (ON CONFLICT IGNORE, RAISE(IGNORE)): such a row is skipped
+  // and counted. Every other failure throws, and so does a refusal that
+  // ended the transaction (ON CONFLICT ROLLBACK, RAISE(ROLLBACK)). Throws
+  // too when not every place received a value.
   bool run();
   // Rows this statement has written.
   std::int64_t written() const { return written_; }
+  // Rows the target refused, and why it refused the first of them.
+  std::int64_t refused() const { return refused_; }
+  const std::u16string& firstRefusal() const { return firstRefusal_; }
 
  private:
   // Binds a terminated UTF-16 text as the next value; destructor as SQLite's.
   void bindUtf16(const char16_t* value, sqlite3_destructor_type destructor);
+  // Counts a refused row; the first one's reason is kept.
+  void noteRefusal(const std::u16string& reason);
 
   IDBConnection* db_ = nullptr;
   IDBStatement* statement_ = nullptr;
@@ -56,7 +62,12 @@ class InsertStatement {
   int placeCount_ = 0;
   int next_ = 1;
   std::int64_t written_ = 0;
+  std::int64_t refused_ = 0;
+  std::u16string firstRefusal_;
 };
 
 // The table an "insert into NAME..." statement writes to (empty when none).
 std::u16string InsertedTable(const char16_t* sql);
+// The columns an "insert into NAME(a, b, ...) values..." statement names, in
+// order (none when it names none).
+std::vector<std::u16string> InsertedColumns(const char16_t* sql);

@@ -81,7 +81,9 @@ int ImportChatMsg() {
   if (CurrentUser == nullptr) return -1;
   static const MessageTable table{
       {u"select * from chat_msg",
-       u"insert into chat_msg values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", u"chat_msg",
+       u"insert into chat_msg(id, type, ft_taskid, face, font, u_peer, mtime, msg, msg_text, msg_id, "
+       u"msg_seq, reserve1, reserve2, state, addition"
+       u") values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", u"chat_msg",
        true},
       ListOf(kChatTimes),
       ListOf(kChatValues),

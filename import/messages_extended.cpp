@@ -117,7 +117,10 @@ int ImportExtMsg() {
   using namespace messages;
   static const MessageTable table{
       {u"select * from ext_msg",
-       u"insert into ext_msg values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+       u"insert into ext_msg(id, mid, re_mid, type, category, source, multi, nc, status, u_from, u_tos, "
+       u"dept_tos, title_tos, u_single_tos, dept_buddy, title_buddy, u_single_buddy, face, font, re_face, "
+       u"re_font, stamp, re_stamp, mtime, re_subject, subject, re_msg, "
+       u"msg) values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
        u"?, ?, ?, ?, ?, ?, ?)",
        u"ext_msg", true},
       ListOf(kExtTimes),
@@ -131,7 +134,8 @@ int ImportExtMsgNc() {
   // Takes the index id base like every message table (a target without an
   // index fails it), though it writes no index rows.
   static const MessageTable table{
-      {u"select * from ext_msg_nc", u"insert into ext_msg_nc values(?, ?, ?, ?)", nullptr, true},
+      {u"select * from ext_msg_nc", u"insert into ext_msg_nc(mid, u_tos, status, "
+          u"re_mid) values(?, ?, ?, ?)", nullptr, true},
       {},
       ListOf(kExtNcValues)};
   return CopyMessages(table);
@@ -141,7 +145,9 @@ int ImportSmsMsg() {
   using namespace messages;
   static const MessageTable table{
       {u"select * from sms_msg",
-       u"insert into sms_msg values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+       u"insert into sms_msg(id, mid, type, status, u_operator, u_from, mobile_from, mobile_tos, u_tos, "
+       u"dept_tos, title_tos, u_single_tos, dept_buddy, title_buddy, u_single_buddy, stamp, mtime, rtime, "
+       u"strval, msg) values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
        u"sms_msg", true},
       ListOf(kSmsTimes),
       ListOf(kSmsValues),
@@ -152,7 +158,8 @@ int ImportSmsMsg() {
 int ImportSystemMsg() {
   using namespace messages;
   static const MessageTable table{
-      {u"select * from system_msg", u"insert into system_msg values(?, ?, ?, ?, ?, ?, ?, ?)",
+      {u"select * from system_msg", u"insert into system_msg(id, type, title, status, rtime, mtime, "
+          u"strurl, msg) values(?, ?, ?, ?, ?, ?, ?, ?)",
        u"system_msg", true},
       ListOf(kSystemTimes),
       ListOf(kSystemValues),

@@ -87,7 +87,9 @@ int ImportGroupMsg() {
   using namespace messages;
   static const MessageTable table{
       {u"select * from group_msg",
-       u"insert into group_msg values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+       u"insert into group_msg(id, face, state, type, attachment_id, font, group_id, msg_id, reserve1, "
+       u"reserve2, u_from, u_tos, mtime, msg, msg_text, msg_invalid, reserve3"
+       u") values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
        u"group_msg", true},
       ListOf(kMtimeOnly),
       ListOf(kGroupValues),
@@ -100,7 +102,9 @@ int ImportMucMsg() {
   using namespace messages;
   static const MessageTable table{
       {u"select * from muc_msg",
-       u"insert into muc_msg values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", u"muc_msg",
+       u"insert into muc_msg(id, type, ft_taskid, face, font, u_from, u_tos, mtime, msg_id, reserve1, "
+       u"reserve2, msg, msg_text, state, room_id, addition"
+       u") values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", u"muc_msg",
        true},
       ListOf(kMtimeOnly),
       ListOf(kRoomValues),

@@ -45,7 +45,8 @@ constexpr ColumnValue kLastMsgValues[] = {
 };
 constexpr PlainTable kLastMsg{
     {u"select * from last_index order by mtime desc",
-     u"insert into last_msg values(?, ?, ?, ?, ?, ?, ?, ?)"},
+     u"insert into last_msg(id, msg_id, group_id, group_type, type, user_id, mtime, "
+     u"msg) values(?, ?, ?, ?, ?, ?, ?, ?)"},
     Columns(kLastMsgValues)};
 
 // The new table's last column holds 10 in every row.
@@ -58,7 +59,7 @@ constexpr ColumnValue kLastSessionValues[] = {
 };
 constexpr PlainTable kLastSession{
     {u"select * from last_index where type = 0 order by mtime desc limit 15",
-     u"insert into last_session values(?, ?, ?, ?, ?, ?, ?)"},
+     u"insert into last_session(id, type, user_id, gid, mtime, msg, max_count) values(?, ?, ?, ?, ?, ?, ?)"},
     Columns(kLastSessionValues)};
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 
 #include "Common/Extend/SQLite3Utils/Utf16.h"
+#include "import/old_table_rows.h"
 #include "platform/DurationText.h"
 
 namespace {
@@ -16,6 +18,9 @@ std::atomic<std::int64_t> finishedRows{0};  // rows of the tables already over
 std::atomic<std::int64_t> runRows{0};
 std::atomic<std::int64_t> runStart{0};  // Clock ticks
 
+// Used by the worker alone.
+std::map<std::u16string, std::int64_t> plannedRows;
+
 std::int64_t Now() { return Clock::now().time_since_epoch().count(); }
 
 }  // namespace
@@ -26,6 +31,17 @@ void StartRunProgress(std::int64_t rows) {
   finishedRows = 0;
   runRows = rows < 0 ? 0 : rows;
   runStart = Now();
+  plannedRows.clear();
+}
+
+void PlanTableRows(const std::u16string& table, std::int64_t rows) { plannedRows[table] = rows < 0 ? 0 : rows; }
+
+std::int64_t TakePlannedTableRows(const std::u16string& table) {
+  const auto found = plannedRows.find(table);
+  if (found == plannedRows.end()) return -1;
+  const std::int64_t rows = found->second;
+  plannedRows.erase(found);
+  return rows;
 }
 
 void StartTableProgress(std::int64_t rows) {
@@ -37,7 +53,7 @@ void PublishTableProgress(std::int64_t done) { tableDone.store(done, std::memory
 
 void FinishTableProgress() {
   // A table counts with its estimate, whatever it really held.
-  finishedRows += tableRows.exchange(0);
+  finishedRows = SaturatingAdd(finishedRows.load(), tableRows.exchange(0));
   tableDone = 0;
 }
 
@@ -47,7 +63,7 @@ RowProgress CurrentRowProgress() {
   progress.tableDone = tableDone.load(std::memory_order_relaxed);
   if (progress.tableDone > progress.tableRows) progress.tableDone = progress.tableRows;
   progress.runRows = runRows.load(std::memory_order_relaxed);
-  progress.runDone = finishedRows.load(std::memory_order_relaxed) + progress.tableDone;
+  progress.runDone = SaturatingAdd(finishedRows.load(std::memory_order_relaxed), progress.tableDone);
   const std::int64_t start = runStart.load(std::memory_order_relaxed);
   progress.runSeconds = start == 0 ? 0 : std::chrono::duration<double>(Clock::duration(Now() - start)).count();
   return progress;

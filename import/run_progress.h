@@ -1,8 +1,8 @@
 // Row progress of a run, written by the worker and read by the dialog on a
 // timer: the rows done of the table being copied (published every few
 // thousand rows, never per row) and of the whole run, and an estimate of the
-// time left. The old tables' largest rowids stand for their row counts: cheap
-// to ask (the rowid is each table's key) and close enough for a display.
+// time left. The old tables' row counts come from CountOldTableRows; sums
+// are held at the largest 64-bit value rather than overflow.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +16,14 @@ struct RowProgress {
   double runSeconds = 0;       // since the run began
 };
 
-// Worker: a run begins with `runRows` rows to copy in all.
+// Worker: a run begins with `runRows` rows to copy in all; the rows planned
+// for each table are forgotten.
 void StartRunProgress(std::int64_t runRows);
+// Worker: the run counted `rows` rows in the old table, so that its copy
+// need not count them again.
+void PlanTableRows(const std::u16string& table, std::int64_t rows);
+// Worker: the rows planned for the old table (once; -1 when none were).
+std::int64_t TakePlannedTableRows(const std::u16string& table);
 // Worker: a table of about `tableRows` rows begins.
 void StartTableProgress(std::int64_t tableRows);
 // Worker: `done` rows of the current table are copied.

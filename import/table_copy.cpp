@@ -9,23 +9,35 @@
 #include "import/fault_point.h"
 #include "import/import_record.h"
 #include "import/id_numbering.h"
+#include "import/old_table_rows.h"
 #include "import/run_progress.h"
 #include "import/session.h"
+#include "import/target_layout.h"
 #include "import/transaction_check.h"
+
+namespace {
+
+// An insert of the copy, once the new table's layout is known to fit it.
+const char16_t* LayoutChecked(const char16_t* insertSql) {
+  CheckInsertLayout(TargetDb, insertSql);
+  return insertSql;
+}
+
+}  // namespace
 
 TableCopy::TableCopy(const TableCopySpec& spec, IDBRecordset* rows, sqlite3_stmt* statement,
                      TextEncoding encoding, std::int64_t rowIdBase, std::int64_t indexIdBase)
     : row_(rows, statement, encoding),
-      insert_(TargetDb, spec.insertSql),
+      insert_(TargetDb, LayoutChecked(spec.insertSql)),
       rowId_(rowIdBase),
       indexId_(indexIdBase) {
-  if (spec.writesIndex) index_ = std::make_unique<InsertStatement>(TargetDb, kMsgIndexInsertSql);
+  if (spec.writesIndex) index_ = std::make_unique<InsertStatement>(TargetDb, LayoutChecked(kMsgIndexInsertSql));
 }
 
 InsertStatement& TableCopy::statement(const char16_t* sql) {
   for (auto& entry : extra_)
     if (entry.first == sql) return *entry.second;
-  extra_.emplace_back(sql, std::make_unique<InsertStatement>(TargetDb, sql));
+  extra_.emplace_back(sql, std::make_unique<InsertStatement>(TargetDb, LayoutChecked(sql)));
   return *extra_.back().second;
 }
 
@@ -75,11 +87,14 @@ IDBRecordset* QueryOldRows(const char16_t* sql, sqlite3_stmt*& statement) {
   return new CSQLite3Query(SourceHandle(), statement, step == SQLITE_DONE);
 }
 
-// What a table's copy wrote: its own rows, and the largest ids it gave.
+// What a table's copy wrote: its own rows, and the largest ids it gave; and
+// the rows the target refused, with its reason for the first.
 struct WrittenIds {
   std::int64_t count = 0;
   std::int64_t rows = 0;
   std::int64_t index = 0;
+  std::int64_t refused = 0;
+  std::u16string firstRefusal;
 };
 
 // Reads the old rows and hands each to the writer; the statements and the
@@ -100,7 +115,8 @@ WrittenIds CopyRows(const TableCopySpec& spec, const RowWriter& writeRow, std::i
       if (++rowsRead % kRowsPerProgressStep == 0) PublishTableProgress(rowsRead);
     }
     PublishTableProgress(rowsRead);
-    written = WrittenIds{copy.rowsWritten(), copy.lastRowIdWritten(), copy.lastIndexIdWritten()};
+    written = WrittenIds{copy.rowsWritten(), copy.lastRowIdWritten(), copy.lastIndexIdWritten(), copy.rowsRefused(),
+                         copy.firstRefusal()};
   } catch (...) {
     if (rows != nullptr) rows->release();
     throw;
@@ -114,7 +130,8 @@ WrittenIds CopyRowsAndRecord(const TableCopySpec& spec, const RowWriter& writeRo
                              std::int64_t indexIdBase) {
   const WrittenIds written = CopyRows(spec, writeRow, rowIdBase, indexIdBase);
   ReachFaultPoint(ImportFaultPoint::kRowsWritten, CurrentImportTable);
-  if (CurrentImportTable != nullptr) WriteImportRecord(TargetDb, CurrentImportTable, written.count);
+  if (CurrentImportTable != nullptr)
+    WriteImportRecord(TargetDb, CurrentImportTable, written.count, Refusals{written.refused, written.firstRefusal});
   return written;
 }
 
@@ -150,23 +167,14 @@ int CopyTableRows(const TableCopySpec& spec, const RowWriter& writeRow);
 
 std::int64_t OldTableRows(const char16_t* table) {
   if (table == nullptr || *table == u'\0' || !OpenSourceDb()) return 0;
-  // The name is one of the module's own constants, never outside input.
-  const std::u16string sql = std::u16string(u"select max(rowid) from ") + table;
-  IDBRecordset* rows = nullptr;
-  try {
-    SourceDb->execQuery(sql.c_str(), &rows);
-    const std::int64_t count = rows->isEof() ? 0 : rows->getInt64(0, 0);
-    rows->release();
-    return count;
-  } catch (IDBException* e) {
-    e->release();
-    if (rows != nullptr) rows->release();
-    return 0;
-  }
+  return CountOldTableRows(SourceDb, table);
 }
 
 int CopyTable(const TableCopySpec& spec, const RowWriter& writeRow) {
-  StartTableProgress(OldTableRows(SourceTableOf(spec.sourceSql).c_str()));
+  // Counted once per run where the run planned it.
+  const std::u16string source = SourceTableOf(spec.sourceSql);
+  const std::int64_t planned = TakePlannedTableRows(source);
+  StartTableProgress(planned >= 0 ? planned : OldTableRows(source.c_str()));
   const int status = CopyTableRows(spec, writeRow);
   FinishTableProgress();
   return status;

@@ -18,7 +18,9 @@
 struct TableCopySpec {
   // The old rows, e.g. u"select * from chat_msg".
   const char16_t* sourceSql;
-  // The bound insert of one new row, e.g. u"insert into chat_msg values(?, ?)".
+  // The bound insert of one new row, naming the columns it fills in the new
+  // table's order, e.g. u"insert into chat_msg(id, type) values(?, ?)"; the
+  // table's layout is checked against it before any row is written.
   const char16_t* insertSql;
   // New rows are numbered after this target table's largest id (null: no numbering).
   const char16_t* rowIdsAfter = nullptr;
@@ -38,8 +40,9 @@ class TableCopy {
   SourceRow& row() { return row_; }
   // The table's insert, ready for this row's values.
   InsertStatement& insert() { return insert_; }
-  // Another statement on the target, compiled on first use and kept for the
-  // table: one statement per SQL text, wherever that text is written.
+  // Another statement on the target, compiled on first use (its table's
+  // layout checked as the insert's is) and kept for the table: one statement
+  // per SQL text, wherever that text is written.
   InsertStatement& statement(const char16_t* sql);
   // The next id of the table's own rows (base + 1, + 2, ...), for the row
   // that the table's insert runs next.
@@ -48,6 +51,9 @@ class TableCopy {
   bool writeIndex(const IndexRow& index);
   // Rows of the table itself written so far (index and extra rows aside).
   std::int64_t rowsWritten() const { return insert_.written(); }
+  // Rows of the table itself the target refused, and its reason for the first.
+  std::int64_t rowsRefused() const { return insert_.refused(); }
+  const std::u16string& firstRefusal() const { return insert_.firstRefusal(); }
 
   // The largest ids actually written (0: none); a refused row's id does not count.
   std::int64_t lastRowIdWritten();
@@ -71,8 +77,8 @@ class TableCopy {
 // Writes the new rows of one old row; throws IDBException* on a database error.
 using RowWriter = std::function<void(TableCopy&)>;
 
-// About how many rows an old table holds (its largest rowid; 0 when it is
-// missing or empty): one look at the end of the table's key.
+// How many rows an old table holds (0 when it is missing or empty), as
+// CountOldTableRows tells it.
 std::int64_t OldTableRows(const char16_t* table);
 
 // Copies one table. 0 when its copy committed; -1 when a database could not

@@ -14,6 +14,7 @@
 #include "cli/keyed_database.h"
 #include "cli/sample_history.h"
 #include "import/session.h"
+#include "schema/schema_text.h"
 #include "tests/support/test_db.h"
 
 namespace {
@@ -49,10 +50,10 @@ ProgramRun RunProgram(const std::vector<std::string>& words, const std::string& 
   return run;
 }
 
-// One line of the summary: the state and the four counts ("-" kept as -1).
+// One line of the summary: the state and the five counts ("-" kept as -1).
 struct SummaryLine {
   std::string state;
-  long long oldRows, newBefore, newAfter, written;
+  long long oldRows, newBefore, newAfter, written, refused;
 };
 
 long long CountOf(const std::string& word) { return word == "-" ? -1 : std::stoll(word); }
@@ -64,12 +65,12 @@ std::map<std::string, SummaryLine> ParseSummary(const std::string& out) {
     std::istringstream fields(line);
     std::vector<std::string> words;
     for (std::string word; fields >> word;) words.push_back(word);
-    if (words.size() < 6 || words[0] == "table" || (words.back() != "-" && !std::isdigit(words.back()[0]))) continue;
+    if (words.size() < 7 || words[0] == "table" || (words.back() != "-" && !std::isdigit(words.back()[0]))) continue;
     std::string state = words[1];
-    for (std::size_t i = 2; i + 4 < words.size(); ++i) state += " " + words[i];
+    for (std::size_t i = 2; i + 5 < words.size(); ++i) state += " " + words[i];
     const std::size_t n = words.size();
-    lines[words[0]] = SummaryLine{state, CountOf(words[n - 4]), CountOf(words[n - 3]), CountOf(words[n - 2]),
-                                  CountOf(words[n - 1])};
+    lines[words[0]] = SummaryLine{state, CountOf(words[n - 5]), CountOf(words[n - 4]), CountOf(words[n - 3]),
+                                  CountOf(words[n - 2]), CountOf(words[n - 1])};
   }
   return lines;
 }
@@ -182,6 +183,63 @@ TEST_F(ProgramTest, WrongPassphraseIsReportedClearlyAndCreatesNothing) {
   EXPECT_FALSE(std::filesystem::exists(target()));
   const ProgramRun right = import();
   EXPECT_EQ(right.status, 0) << right.err;
+}
+
+// Rows the new file refuses are skipped, and said: per table on standard
+// error with the database's reason for the first, in the summary's refused
+// column and in status. Nothing else went wrong, so the import is done.
+TEST_F(ProgramTest, RefusedRowsAreReportedPerTableWithTheirReason) {
+  GenerateSampleHistory(source(), 3000, 11);
+  ExecSql(target(), std::string(NewSchemaSql()) +
+                        "create unique index chat_msg_type on chat_msg(type);"
+                        "create trigger no_sms before insert on sms_msg begin select raise(abort, 'no sms here'); end;");
+  const ProgramRun run = import();
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto lines = ParseSummary(run.out);
+  const SummaryLine& chat = lines.at("chat_msg");
+  const SummaryLine& sms = lines.at("sms_msg");
+  EXPECT_EQ(chat.state, "copied");
+  EXPECT_GT(chat.refused, 0);
+  EXPECT_EQ(chat.written, QueryNumber(target(), "select count(distinct type) from chat_msg"));
+  EXPECT_EQ(chat.written + chat.refused, chat.oldRows);
+  EXPECT_GT(sms.oldRows, 0);
+  EXPECT_EQ(sms.written, 0);
+  EXPECT_EQ(sms.refused, sms.oldRows);
+  long long refused = 0;
+  for (const auto& [table, line] : lines) refused += line.refused;
+  EXPECT_NE(run.out.find(" rows written, " + std::to_string(refused) + " refused in "), std::string::npos) << run.out;
+
+  const std::string chatLine = "chat_msg: " + std::to_string(chat.refused) +
+                               " rows refused by the new table (the first: UNIQUE constraint failed: chat_msg.type)";
+  const std::string smsLine = "sms_msg: " + std::to_string(sms.refused) +
+                              " rows refused by the new table (the first: a trigger refused it: no sms here)";
+  EXPECT_NE(run.err.find("ledgerline: " + chatLine + "\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("ledgerline: " + smsLine + "\n"), std::string::npos) << run.err;
+
+  const ProgramRun status = RunProgram({"status", "--user-dir", dir_.path()});
+  ASSERT_EQ(status.status, 0) << status.err;
+  EXPECT_NE(status.out.find("\nchat_msg         copied, " + std::to_string(chat.refused) +
+                            " rows refused (the first: UNIQUE constraint failed: chat_msg.type)\n"),
+            std::string::npos)
+      << status.out;
+  EXPECT_NE(status.out.find("\n42 of 42 tables done, 0 failed, " + std::to_string(refused) +
+                            " rows refused by the new file\n"),
+            std::string::npos)
+      << status.out;
+
+  // A second call copies nothing and refuses nothing; status still knows.
+  const ProgramRun again = import();
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.err.find("refused"), std::string::npos) << again.err;
+  EXPECT_EQ(ParseSummary(again.out).at("chat_msg").refused, 0);
+
+  // A record written before refusals were kept shows none, and status works.
+  ExecSql(target(), "create table old_record as select table_name, rows from import_record;"
+                    "drop table import_record; alter table old_record rename to import_record;");
+  const ProgramRun older = RunProgram({"status", "--user-dir", dir_.path()});
+  EXPECT_EQ(older.status, 0) << older.err;
+  EXPECT_EQ(older.out.find("refused"), std::string::npos) << older.out;
+  EXPECT_NE(older.out.find("\n42 of 42 tables done, 0 failed\n"), std::string::npos) << older.out;
 }
 
 TEST(ProgramUsageTest, BadUsageExitsWithTwoAndHelpWithZero) {

@@ -34,15 +34,19 @@ int CopyNumbered(const char16_t* sourceSql, const char16_t* insertSql, const cha
   });
 }
 
-int CopyNotes() { return CopyNumbered(u"select * from notes", u"insert into notes values(?, ?)", u"notes"); }
-int CopyMemos() { return CopyNumbered(u"select * from memos", u"insert into memos values(?, ?)", u"memos"); }
+int CopyNotes() {
+  return CopyNumbered(u"select * from notes", u"insert into notes(id, body) values(?, ?)", u"notes");
+}
+int CopyMemos() {
+  return CopyNumbered(u"select * from memos", u"insert into memos(id, body) values(?, ?)", u"memos");
+}
 // Numbered after another table, as document files follow document events.
 int CopyAttachments() {
-  return CopyNumbered(u"select * from memos", u"insert into attachments values(?, ?)", u"notes");
+  return CopyNumbered(u"select * from memos", u"insert into attachments(id, body) values(?, ?)", u"notes");
 }
 // Keeps the old ids.
 int CopyNotesWithTheirIds() {
-  static const TableCopySpec spec{u"select * from kept", u"insert into notes values(?, ?)"};
+  static const TableCopySpec spec{u"select * from kept", u"insert into notes(id, body) values(?, ?)"};
   return CopyTable(spec, [](TableCopy& copy) {
     copy.insert().int64(copy.row().int64(u"id")).text(copy.row().textPtr(u"body"));
     copy.insert().run();

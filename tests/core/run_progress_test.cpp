@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "Common/Extend/SQLite3Utils/Utf16.h"
+#include "import/run_rows.h"
+#include "import/session.h"
 #include "import/table_copy.h"
 #include "tests/support/test_db.h"
 
@@ -58,20 +60,20 @@ class CopyProgressTest : public ImportFixture {
   }
 };
 
-// The copy publishes its rows every few thousand rows, not per row, and
-// takes the old table's size from its largest rowid.
+// The copy publishes its rows every few thousand rows, not per row; the
+// table's ids have a gap, so its size is counted, not taken from its ids.
 TEST_F(CopyProgressTest, RowsArePublishedInStepsWhileTheTableIsCopied) {
   execSource("with recursive n(i) as (select 1 union all select i + 1 from n where i < 9000) "
              "insert into t(v) select i from n;"
              "delete from t where id between 8001 and 8700;");  // 8300 rows, largest rowid 9000
   StartRunProgress(9000);
   std::vector<long long> seen;
-  const TableCopySpec spec{u"select * from t", u"insert into t values(?)"};
+  const TableCopySpec spec{u"select * from t", u"insert into t(v) values(?)"};
   ASSERT_EQ(CopyTable(spec,
                       [&seen](TableCopy& copy) {
                         const RowProgress now = CurrentRowProgress();
                         if (seen.empty() || seen.back() != now.tableDone) seen.push_back(now.tableDone);
-                        EXPECT_EQ(now.tableRows, 9000);
+                        EXPECT_EQ(now.tableRows, 8300);
                         copy.insert().int64(copy.row().int64(u"v"));
                         copy.insert().run();
                       }),
@@ -79,8 +81,81 @@ TEST_F(CopyProgressTest, RowsArePublishedInStepsWhileTheTableIsCopied) {
   EXPECT_EQ(seen, (std::vector<long long>{0, kRowsPerProgressStep, 2 * kRowsPerProgressStep}));
   const RowProgress after = CurrentRowProgress();
   EXPECT_EQ(after.tableRows, 0);
-  EXPECT_EQ(after.runDone, 9000);  // the table counts with its estimate
+  EXPECT_EQ(after.runDone, 8300);
   EXPECT_EQ(RowProgressText(after), u"");
+}
+
+}  // namespace
+
+namespace {
+
+// The rows of an old table as the progress takes them: its ids where they
+// are dense, else a count; never more than the table holds.
+TEST_F(CopyProgressTest, OldTableRowsAreCountedWhereIdsHaveGaps) {
+  const struct {
+    const char* name;
+    const char* rows;  // SQL that fills t
+    long long expected;
+  } kCases[] = {
+      {"empty", "", 0},
+      {"dense from 1", "insert into t(id) select i from numbers where i <= 5000;", 5000},
+      {"dense from far below zero", "insert into t(id) select i - 4000000000000 from numbers where i <= 1000;", 1000},
+      {"dense at the largest ids", "insert into t(id) select 9223372036854775807 - i + 1 from numbers where i <= 808;", 808},
+      {"a few far apart", "insert into t(id) select i from numbers where i <= 100; insert into t(id) values(1000000000000);",
+       101},
+      {"wider than 64 bits", "insert into t(id) values(-9223372036854775808), (0), (9223372036854775807);", 3},
+      {"deleted stretch",
+       "insert into t(id) select i from numbers where i <= 9000; delete from t where id between 8001 and 8700;", 8300},
+  };
+  execSource("create table numbers(i INTEGER PRIMARY KEY);"
+             "with recursive n(i) as (select 1 union all select i + 1 from n where i < 9000) "
+             "insert into numbers select i from n;");
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CloseSourceDb();
+    execSource(std::string("delete from t;") + c.rows);
+    EXPECT_EQ(OldTableRows(u"t"), c.expected);
+  }
+  EXPECT_EQ(OldTableRows(u"missing"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Two message tables whose ids reach the largest 64-bit value: their largest
+// ids would overflow a 64-bit sum; the run plans the rows they hold.
+class RunRowsTest : public ImportFixture {
+ protected:
+  void SetUp() override {
+    ImportFixture::SetUp();
+    CreateDatabases("create table chat_msg(id INTEGER PRIMARY KEY, msg);"
+                    "create table group_msg(id INTEGER PRIMARY KEY, msg);"
+                    "insert into chat_msg(id) values(1), (9223372036854775807);"
+                    "insert into group_msg(id) values(5), (9223372036854775806), (9223372036854775807);",
+                    "create table chat_msg(id INTEGER PRIMARY KEY, msg);");
+  }
+};
+
+TEST_F(RunRowsTest, RunRowsAreTheTablesRowsWhateverTheirIds) {
+  BeginRunRowProgress();
+  EXPECT_EQ(CurrentRowProgress().runRows, 5);
+  // Each table's copy takes the rows the run planned for it, once.
+  EXPECT_EQ(TakePlannedTableRows(u"chat_msg"), 2);
+  EXPECT_EQ(TakePlannedTableRows(u"chat_msg"), -1);
+  EXPECT_EQ(TakePlannedTableRows(u"group_msg"), 3);
+}
+
+TEST(RowProgressCounters, SumsStopAtTheLargestValue) {
+  constexpr std::int64_t kLargest = 9223372036854775807;
+  StartRunProgress(kLargest);
+  StartTableProgress(kLargest - 1);
+  FinishTableProgress();
+  StartTableProgress(kLargest);
+  PublishTableProgress(kLargest);
+  EXPECT_EQ(CurrentRowProgress().runDone, kLargest);
+  FinishTableProgress();
+  EXPECT_EQ(CurrentRowProgress().runDone, kLargest);
 }
 
 }  // namespace

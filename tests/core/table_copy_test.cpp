@@ -15,7 +15,8 @@ namespace {
 // A small message table copied the way the message handlers do: numbered
 // rows, an index row for every row of kind 0.
 int CopyNotes() {
-  static const TableCopySpec spec{u"select * from notes", u"insert into notes values(?, ?, ?)",
+  static const TableCopySpec spec{u"select * from notes",
+                                  u"insert into notes(id, kind, body) values(?, ?, ?)",
                                   u"notes", true};
   return CopyTable(spec, [](TableCopy& copy) {
     SourceRow& row = copy.row();
@@ -30,7 +31,7 @@ int CopyNotes() {
 
 // Keeps the old ids, so a duplicate is refused by the target.
 int CopyTags() {
-  static const TableCopySpec spec{u"select * from tags", u"insert into tags values(?, ?)"};
+  static const TableCopySpec spec{u"select * from tags", u"insert into tags(id, name) values(?, ?)"};
   return CopyTable(spec, [](TableCopy& copy) {
     copy.insert().int32(copy.row().int32(u"id")).text(copy.row().textPtr(u"name"));
     copy.insert().run();

@@ -96,7 +96,9 @@ int CopyBothWays() {
   static constexpr ColumnValue kValues[] = {Int64Of(u"id"),          TextOf(u"v"), Derived(BindThroughUtf16),
                                             TextOf(u"v"),            Derived(BindThroughUtf16),
                                             TextOf(u"v"),            Derived(BindThroughUtf16)};
-  static const PlainTable kTable{{u"select id, v from t", u"insert into t values(?, ?, ?, ?, ?, ?, ?)"},
+  static const PlainTable kTable{{u"select id, v from t",
+                                  u"insert into t(id, fast, plain, fast_int, plain_int, fast_text, plain_text) "
+                                  u"values(?, ?, ?, ?, ?, ?, ?)"},
                                  Columns(kValues)};
   return CopyPlainTable(kTable);
 }

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "Common/Extend/SQLite3Utils/Utf16.h"
+#include "import/db_failure.h"
 #include "tests/messages/messages_fixture.h"
 
 namespace {
@@ -111,6 +113,22 @@ TEST_F(MessagesTogether, AMissingColumnRollsBackOnlyItsTable) {
             (Rows{{"1", "1", "SUC", "c1"}, {"2", "1", "MUC", "m1"}}));
 }
 
+// A new chat_msg whose u_peer and mtime stand the other way round would take
+// peers for times: the table fails, naming the column, and nothing is written.
+TEST_F(MessagesTogether, NewTableWithColumnsSwappedFailsAndWritesNothing) {
+  execTarget(
+      "drop table chat_msg; create table chat_msg(id INTEGER PRIMARY KEY, type INTEGER, ft_taskid TEXT, "
+      "face INTEGER, font TEXT, mtime TEXT, u_peer TEXT, msg TEXT, msg_text TEXT, msg_id TEXT, msg_seq TEXT, "
+      "reserve1 TEXT, reserve2 TEXT, state INTEGER, addition TEXT);");
+  execSource("insert into chat_msg(u_from, u_to, type, msg, mtime) values('Me', 'bob', 0, 'hi', '2013-05-01');");
+  EXPECT_EQ(ImportChatMsg(), -1);
+  EXPECT_EQ(Utf16ToUtf8(LastDbFailure().message),
+            "the new chat_msg has mtime as column 6 where the copy writes u_peer");
+  CloseTargetDb();
+  EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from chat_msg"), 0);
+  EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from msg_index"), 0);
+}
+
 TEST_F(MessagesTogether, EveryColumnReadMustExist) {
   OpenDb source(sourcePath());
   OpenDb target(targetPath());
@@ -148,20 +166,19 @@ TEST_F(MessagesTogether, ValuesKeepTheKindTheirPlaceGivesThem) {
   };
   OpenDb source(sourcePath());
   OpenDb target(targetPath());
-  // Columns without a declared type store each value as it was bound.
-  const auto column = [](std::size_t i) {
-    return i == 0 ? std::string("id") : "c" + std::to_string(i);
-  };
   target.exec(
       "drop table msg_index; create table msg_index(id INTEGER PRIMARY KEY, msg_id, msg_uid, "
       "group_id, group_type, type, u_from, u_tos, mtime, msg);");
   for (const Layout& layout : layouts) {
     const std::string name = layout.name;
+    // The bundled table's columns again, without a declared type: each
+    // stores its value as it was bound.
+    const std::vector<Row> columns = QueryRows(targetPath(), "pragma table_info(" + name + ")");
+    ASSERT_EQ(columns.size(), std::string(layout.kinds).size()) << name;
     std::string create = "drop table " + name + "; create table " + name + "(";
     std::string kinds = "select ";
-    for (std::size_t i = 0; layout.kinds[i] != '\0'; ++i) {
-      // ext_msg_nc has no id of its own.
-      const std::string columnName = name == "ext_msg_nc" ? "c" + std::to_string(i) : column(i);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      const std::string& columnName = columns[i][1];
       create += (i == 0 ? "" : ", ") + columnName;
       kinds += std::string(i == 0 ? "" : " || ") + "substr(typeof(" + columnName + "), 1, 1)";
     }
