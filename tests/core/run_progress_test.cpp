@@ -138,7 +138,7 @@ class RunRowsTest : public ImportFixture {
 };
 
 TEST_F(RunRowsTest, RunRowsAreTheTablesRowsWhateverTheirIds) {
-  BeginRunRowProgress();
+  BeginRunRowProgress({});
   EXPECT_EQ(CurrentRowProgress().runRows, 5);
   // Each table's copy takes the rows the run planned for it, once.
   EXPECT_EQ(TakePlannedTableRows(u"chat_msg"), 2);
