@@ -27,7 +27,10 @@ class SourceRow {
   // With the recordset's own statement and its file's encoding, texts can
   // also be handed on as SQLite holds them (unchangedText).
   SourceRow(IDBRecordset* recordset, sqlite3_stmt* statement, TextEncoding encoding)
-      : recordset_(recordset), statement_(statement), encoding_(encoding) {}
+      : recordset_(recordset),
+        statement_(statement),
+        encoding_(encoding),
+        fields_(statement != nullptr ? static_cast<std::size_t>(sqlite3_column_count(statement)) : 0) {}
 
   // The field as text; NULL reads as the empty text. The pointer form is
   // valid until the row moves or the same field is read in another form.
@@ -80,7 +83,9 @@ class SourceRow {
   TextEncoding encoding_ = TextEncoding::kOther;
   std::vector<Name> names_;  // in the order the handler reads them
   std::size_t hint_ = 0;
-  std::vector<Field> fields_;  // by column index
+  // By column index; every column's from the start where there is a
+  // statement, so that a text converted into one never moves.
+  std::vector<Field> fields_;
   std::uint64_t rowNumber_ = 1;
 };
 

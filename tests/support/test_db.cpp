@@ -114,6 +114,10 @@ std::string EncodingPairName(const ::testing::TestParamInfo<EncodingPair>& pair)
   return std::string(name(pair.param.oldFile)) + "_to_" + name(pair.param.newFile);
 }
 
+void PrintTo(const EncodingPair& pair, std::ostream* out) {
+  *out << "old file " << EncodingPragmaName(pair.oldFile) << ", new file " << EncodingPragmaName(pair.newFile);
+}
+
 void ImportFixture::SetUp() {
   fake_host::Reset();
   fake_host::SetUserDir(dir_.path());

@@ -49,6 +49,8 @@ extern const EncodingPair kEncodingPairs[4];
 const char* EncodingPragmaName(HistoryEncoding encoding);
 // A test name for a pair, e.g. "Utf8_to_Utf16".
 std::string EncodingPairName(const ::testing::TestParamInfo<EncodingPair>& pair);
+// How GoogleTest prints a pair.
+void PrintTo(const EncodingPair& pair, std::ostream* out);
 
 // A user directory with "message.db" and "message.2.db" and the fake host
 // pointing at it. The databases start with the given schemas (UTF-8 SQL);

@@ -94,26 +94,37 @@ for pair in utf8:utf8 utf8:utf16 utf16:utf8 utf16:utf16; do
     fi
   done
 
-  # Table by table.
+  # Table by table: each file dumped in one keyed open (each open derives the
+  # key, which takes long enough to matter four times over).
   tables=$(keyed "$linux_dir/message.2.db" "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name;" |
            grep -v '^ok$' || true)
   [ -n "$tables" ] || { echo "FAIL: no tables in the Linux build's message.2.db"; failed=1; continue; }
+  script=""
+  for table in $tables; do
+    script+=".mode insert \"$table\"
+SELECT * FROM \"$table\" ORDER BY rowid;
+"
+  done
+  keyed "$linux_dir/message.2.db" "$script" | no_millis >"$linux_dir.sql"
+  keyed "$windows_dir/message.2.db" "$script" | no_millis >"$windows_dir.sql"
+  rows_of() { grep -E "^INSERT INTO \"?$2\"? VALUES" "$1" || true; }
   compared=0
   for table in $tables; do
-    query=".mode insert \"$table\"
-SELECT * FROM \"$table\" ORDER BY rowid;"
-    keyed "$linux_dir/message.2.db" "$query" | no_millis >"$linux_dir.$table.sql"
-    keyed "$windows_dir/message.2.db" "$query" | no_millis >"$windows_dir.$table.sql"
-    rows=$(grep -c '^INSERT' "$linux_dir.$table.sql" || true)
-    if cmp -s "$linux_dir.$table.sql" "$windows_dir.$table.sql"; then
+    rows=$(rows_of "$linux_dir.sql" "$table" | wc -l)
+    if [ "$(rows_of "$linux_dir.sql" "$table" | md5sum)" = "$(rows_of "$windows_dir.sql" "$table" | md5sum)" ]; then
       echo "same   $table ($rows rows)"
     else
-      echo "DIFFER $table ($rows rows on Linux, $(grep -c '^INSERT' "$windows_dir.$table.sql" || true) on Windows)"
-      diff "$linux_dir.$table.sql" "$windows_dir.$table.sql" | head -5
+      echo "DIFFER $table ($rows rows on Linux, $(rows_of "$windows_dir.sql" "$table" | wc -l) on Windows)"
+      diff <(rows_of "$linux_dir.sql" "$table") <(rows_of "$windows_dir.sql" "$table") | head -5
       failed=1
     fi
     compared=$((compared + rows))
   done
+  # The whole dumps too: a value spanning lines is compared there.
+  if ! cmp -s "$linux_dir.sql" "$windows_dir.sql"; then
+    echo "FAIL: the dumps of the two new files differ"
+    failed=1
+  fi
 
   if ! diff <(summary "$linux_dir.txt") <(summary "$windows_dir.txt"); then
     echo "FAIL: the summaries differ"
