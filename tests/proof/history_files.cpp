@@ -80,7 +80,10 @@ TableRows ReadAllTables(const std::string& path) {
 TableRows ReadHistoryContent(const std::string& path) {
   TableRows tables = ReadAllTables(path);
   for (auto& [table, lines] : tables) {
-    if (table == "msg_index")
+    // Ids numbered after another table's largest id depend on which table
+    // committed first: zf_doc_file follows zf_doc_event's ids, so a retried
+    // zf_doc_event leaves zf_doc_file numbered from where it stood then.
+    if (table == "msg_index" || table == "zf_doc_file")
       for (std::string& line : lines) line.erase(0, line.find('\x1F') + 1);
     std::sort(lines.begin(), lines.end());
   }

@@ -33,7 +33,7 @@ using TableRows = std::map<std::string, std::vector<std::string>>;
 TableRows ReadAllTables(const std::string& path);
 
 // Every table's rows as ReadAllTables reads them, but in sorted order and
-// msg_index without its own id: the content a run leaves, whatever order
+// msg_index and zf_doc_file without their own ids: the content a run leaves, whatever order
 // its tables committed in (a table that failed and was copied by a later
 // run numbers its index rows after the others').
 TableRows ReadHistoryContent(const std::string& path);
