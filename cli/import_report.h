@@ -48,14 +48,20 @@ struct LedgerReading {
 };
 LedgerReading ReadLedger(const std::string& sourcePath, const std::string& key);
 
-// The state word of a table: "copied", "failed", "skipped", "rebuilt" (msg_index),
-// "already done" or "not done".
-std::string StateWord(const RegistryTable& table, int stateBefore, int stateAfter);
+// What the module's call did with each table (ImportTableOutcome, as the
+// module told the host); a table missing here was not reached.
+using TableOutcomes = std::map<std::string, int>;
+
+// The state word of a table after a call: "copied", "failed", "skipped",
+// "rebuilt" (msg_index), "already done" or "not done". What the call did
+// decides; a table it did not reach is as the ledger has it.
+std::string StateWord(const RegistryTable& table, int outcome, int stateAfter);
 
 // The registry tables not copied (state other than 1) in a ledger, in run order.
 std::vector<std::string> TablesNotDone(const LedgerStates& ledger);
 
 // The summary table: one line per registry table, then the totals.
-std::string FormatImportSummary(const Snapshot& before, const Snapshot& after, double seconds);
+std::string FormatImportSummary(const Snapshot& before, const Snapshot& after, const TableOutcomes& outcomes,
+                                double seconds);
 // The ledger listing of the status command, failed tables with their reasons.
 std::string FormatLedgerStatus(const LedgerReading& ledger);

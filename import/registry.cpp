@@ -1,6 +1,7 @@
 #include "import/registry.h"
 
 #include "Common/Extend/SQLite3Utils/Sqlite.h"
+#include "hostapi/host_services.h"
 #include "import/db_failure.h"
 #include "import/fault_point.h"
 #include "import/handlers.h"
@@ -61,7 +62,8 @@ namespace {
 
 // Copies one table (a table that is not copied is only recorded) and marks
 // the outcome in the ledger; false when the ledger could not be written.
-bool ImportOne(const ImportTableEntry& entry) {
+// outcome receives what became of the table (kTableCopied or kTableFailed).
+bool ImportOne(const ImportTableEntry& entry, int& outcome) {
   ClearDbFailure();
   CurrentImportTable = entry.name;
   int status = -1;
@@ -72,6 +74,7 @@ bool ImportOne(const ImportTableEntry& entry) {
     status = entry.handler();
   }
   CurrentImportTable = nullptr;
+  outcome = status == 0 ? kTableCopied : kTableFailed;
   if (status == 0) {
     ReachFaultPoint(ImportFaultPoint::kTableCommitted, entry.name);
     return MarkTableExported(entry.name, kLedgerCopied) == 1;
@@ -100,12 +103,20 @@ void RunImport(HWND window, const std::atomic<bool>* stopRequested) {
   bool marking = !copying;
   for (const ImportTableEntry& entry : kImportTables) {
     if (copying && stopRequested != nullptr && stopRequested->load()) copying = false;
+    int outcome = kTableNotReached;
     // A ledger that cannot be written is never a second copy: the new file's
     // record keeps the truth, and the next call brings the ledger in step.
-    if (copying && IsTableExported(entry.name) == 0) copying = ImportOne(entry);
-    if (marking && IsTableExported(entry.name) == 0)
+    if (copying) {
+      if (IsTableExported(entry.name) != 0)
+        outcome = kTableFoundDone;
+      else
+        copying = ImportOne(entry, outcome);
+    }
+    if (marking && IsTableExported(entry.name) == 0) {
       marking = MarkTableExported(entry.name, kLedgerFailed, syncFailure.message) == 1;
-    SendMessageW(window, WM_IMPORT_PROGRESS, 1, reinterpret_cast<LPARAM>(&entry));
+      if (marking) outcome = kTableFailed;
+    }
+    SendMessageW(window, WM_IMPORT_PROGRESS, static_cast<WPARAM>(outcome), reinterpret_cast<LPARAM>(&entry));
   }
   CloseTargetDb();
   CloseSourceDb();

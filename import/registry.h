@@ -19,7 +19,8 @@ extern const ImportTableEntry kImportTables[kImportTableCount];
 // The handler of tables that are not copied; does nothing.
 int SkipTable();
 
-// Sent after every registry row: wParam 1, lParam the row's address.
+// Sent after every registry row: wParam what this run did with it (an
+// ImportTableOutcome of the host's contract), lParam the row's address.
 constexpr UINT WM_IMPORT_PROGRESS = 11024;
 
 // Runs every registry row in order on the calling (worker) thread, records

@@ -1,6 +1,5 @@
 #include "import/session.h"
 
-#include <cstdlib>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -33,8 +32,6 @@ constexpr char16_t kPathSeparator = u'\\';
 constexpr char16_t kPathSeparator = u'/';
 #endif
 
-constexpr const char* kDefaultPassphrase = "3976_vcyrvy_qcwuqfz_5995";
-
 const char16_t* const kSourceCacheSql = u"pragma cache_size = -256";  // KiB
 
 const char16_t* const kCreateLedgerSql =
@@ -43,9 +40,6 @@ const char16_t* const kCreateLedgerSql =
 const char16_t* const kCreateReasonsSql =
     u"create table if not exists export_error(table_name TEXT PRIMARY KEY NOT NULL, "
     u"reason TEXT NOT NULL DEFAULT '')";
-
-constexpr int kDefaultBusyTimeoutMs = 60000;
-constexpr long kLongestBusyTimeoutMs = 3600000;
 
 // The user directory, a separator and the file name; false without a directory.
 bool UserFilePath(const char16_t* fileName, std::u16string& path) {
@@ -100,7 +94,7 @@ void ExecBound(IDBConnection* db, const char16_t* sql, std::initializer_list<con
 }
 
 // Opens, keys and checks one database; 1 when open on return.
-int OpenConnection(IDBConnection*& connection, int (*buildPath)(char16_t*), bool withLedger) {
+int OpenConnection(IDBConnection*& connection, int (*buildPath)(char16_t*), bool withLedger, int busyTimeoutMs) {
   if (connection != nullptr) return 1;
   char16_t path[kDbPathChars] = {};
   if (buildPath(path) != 0) {
@@ -118,7 +112,7 @@ int OpenConnection(IDBConnection*& connection, int (*buildPath)(char16_t*), bool
   }
   try {
     auto* db = static_cast<CSQLite3DB*>(connection);
-    db->setBusyTimeout(ImportBusyTimeoutMs());
+    db->setBusyTimeout(busyTimeoutMs);
     db->open(path);
     const std::string key = ImportPassphrase();
     sqlite3_key(db->handle(), key.data(), static_cast<int>(key.size()));
@@ -141,24 +135,6 @@ int OpenConnection(IDBConnection*& connection, int (*buildPath)(char16_t*), bool
 
 }  // namespace
 
-std::string ImportPassphrase() {
-  const char* setting = std::getenv("LEDGERLINE_PASSPHRASE");
-  return setting != nullptr && *setting != '\0' ? setting : kDefaultPassphrase;
-}
-
-int ImportBusyTimeoutMs() {
-  const char* setting = std::getenv("LEDGERLINE_BUSY_TIMEOUT_MS");
-  if (setting == nullptr || *setting == '\0') return kDefaultBusyTimeoutMs;
-  // Digits only: "abc", "12x", " 5" or "-1" are no setting, and must not mean 0 ms.
-  long value = 0;
-  for (const char* digit = setting; *digit != '\0'; ++digit) {
-    if (*digit < '0' || *digit > '9') return kDefaultBusyTimeoutMs;
-    value = value * 10 + (*digit - '0');
-    if (value > kLongestBusyTimeoutMs) return kDefaultBusyTimeoutMs;
-  }
-  return static_cast<int>(value);
-}
-
 std::u16string GetImportLockPath() {
   std::u16string path;
   return UserFilePath(kImportLockFileName, path) ? path : std::u16string();
@@ -168,12 +144,12 @@ int GetSourceDbPath(char16_t* out) { return BuildDbPath(u"message.db", out); }
 
 int GetTargetDbPath(char16_t* out) { return BuildDbPath(u"message.2.db", out); }
 
-int OpenSourceDb() { return OpenConnection(SourceDb, GetSourceDbPath, true); }
+int OpenSourceDb(int busyTimeoutMs) { return OpenConnection(SourceDb, GetSourceDbPath, true, busyTimeoutMs); }
 
-int OpenTargetDb() {
+int OpenTargetDb(int busyTimeoutMs) {
   // A new connection starts a new run: its largest ids are asked again.
   if (TargetDb == nullptr) ForgetAllTargetIds();
-  return OpenConnection(TargetDb, GetTargetDbPath, false);
+  return OpenConnection(TargetDb, GetTargetDbPath, false, busyTimeoutMs);
 }
 
 void CloseSourceDb() { CloseConnection(SourceDb); }
