@@ -222,7 +222,8 @@ int RunImport(const std::string& directory, std::string userId, bool force) {
   const std::string target = InDirectory(directory, kTargetFile);
   const std::string missing = MissingFileReason(source);
   if (!missing.empty()) return Fail(kExitUsage, missing + ": nothing to import");
-  if (fs::is_directory(FilePath(target), error)) return Fail(kExitUsage, target + " is a directory");
+  // message.2.db cannot be made where a directory is.
+  if (fs::is_directory(FilePath(target), error)) return Fail(kExitFailed, target + " is a directory");
 
   ImportModule module;
   std::string reason;

@@ -58,7 +58,7 @@ void PrintUsage(std::FILE* out) {
              "  0  done (also when nothing was left to import)\n"
              "  1  failed: the module cannot be loaded, message.2.db cannot be created, a file is not\n"
              "     a database or the passphrase does not match, or the progress dialog could not be shown\n"
-             "  2  bad usage, a missing directory or message.db, a directory where a file belongs, a\n"
+             "  2  bad usage, a missing directory or message.db (or a directory in its place), a\n"
              "     message.db that holds no history, a refused --user or setting\n"
              "  3  incomplete: a table failed or is not done, or the ledger in message.db cannot be written\n"
              "  4  busy: another import of the directory is running, or a file stays locked by another\n"

@@ -254,7 +254,8 @@ TEST_F(ProgramTest, ADirectoryWhereAFileBelongsIsNamedAsSuch) {
     if (file == target()) GenerateSampleHistory(source(), 50, 2);
     std::filesystem::create_directory(file);
     const ProgramRun run = import();
-    EXPECT_EQ(run.status, 2) << run.err;
+    // A missing old file is bad usage; a new file that cannot be made, a failure.
+    EXPECT_EQ(run.status, file == source() ? 2 : 1) << run.err;
     EXPECT_NE(run.err.find(file + " is a directory"), std::string::npos) << run.err;
   }
   const ProgramRun status = RunProgram({"status", "--user-dir", dir_.path()});
