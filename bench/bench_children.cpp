@@ -10,7 +10,7 @@
 #include "bench/limit_copy.h"
 #include "cli/keyed_database.h"
 #include "cli/sample_history.h"
-#include "host/host_services.h"
+#include "hostapi/host_services.h"
 #include "import/import_run.h"
 #include "import/registry.h"
 #include "import/session.h"

@@ -46,6 +46,11 @@ bool ParseOptions(const CommandSpec& command, const std::vector<std::string>& ar
       error = "unknown option '--" + name + "'";
       return false;
     }
+    // Given twice, one of the two would be dropped without a word.
+    if (values.count(name) != 0) {
+      error = "option '--" + name + "' is given more than once";
+      return false;
+    }
     if (option->valueName == nullptr) {
       if (hasValue) {
         error = "option '--" + name + "' takes no value";
@@ -60,6 +65,12 @@ bool ParseOptions(const CommandSpec& command, const std::vector<std::string>& ar
         return false;
       }
       value = args[++i];
+    }
+    // An option where the value should be ("--user --force") means the value
+    // was left out; no id, path or number starts so.
+    if (value.compare(0, 2, "--") == 0) {
+      error = "option '--" + name + "' needs a value (not '" + value + "')";
+      return false;
     }
     values[name] = value;
   }

@@ -22,7 +22,8 @@ struct CommandSpec {
 using OptionValues = std::map<std::string, std::string>;
 
 // Reads args (the words after the command). False with the reason in error
-// for an unknown option, a missing value or a missing required option.
+// for an unknown option, a missing value (also one that starts with "--"), an
+// option given twice or a missing required option.
 // helpAsked is set (and true returned) for --help or -h.
 bool ParseOptions(const CommandSpec& command, const std::vector<std::string>& args, OptionValues& values,
                   bool& helpAsked, std::string& error);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,8 +18,7 @@
 #include "cli/program_settings.h"
 #include "cli/sample_history.h"
 #include "cli/user_check.h"
-#include "import/locked_file.h"
-#include "import/session.h"
+#include "hostapi/import_terms.h"
 #include "platform/ImportLock.h"
 #include "platform/Interrupts.h"
 #include "schema/schema_text.h"
@@ -67,19 +67,22 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Paths are joined with '/', as the module joins them.
-std::string InDirectory(const std::string& directory, const char* file) { return directory + "/" + file; }
+// Paths are joined with the system's separator, as the module joins them.
+std::string InDirectory(const std::string& directory, const char* file) {
+  return directory + kPathSeparator + file;
+}
 
-bool IsFile(const std::string& path) {
+// Why a file the program needs is not there: "" when it is a file.
+std::string MissingFileReason(const std::string& path) {
   std::error_code error;
-  return fs::is_regular_file(FilePath(path), error);
+  if (fs::is_regular_file(FilePath(path), error)) return "";
+  if (fs::is_directory(FilePath(path), error)) return path + " is a directory";
+  return path + " does not exist";
 }
 
 // A whole number in [1, limit]; false when the text is something else.
 bool ParseCount(const std::string& text, long long limit, long long& value) {
-  if (text.empty() || text.size() > 12 || text.find_first_not_of("0123456789") != std::string::npos) return false;
-  value = std::stoll(text);
-  return value >= 1 && value <= limit;
+  return ParseWholeNumber(text.c_str(), limit, value) && value >= 1;
 }
 
 // What can be refused before any file is touched; "" when all is well.
@@ -124,14 +127,26 @@ void CheckLedgerWritable(KeyedDatabase& source) {
   }
 }
 
-// message.db opened and keyed, the user id checked against its chats, the
-// ledger writable; the exit status of a refusal, or -1 to go on.
-int CheckSource(const std::string& sourcePath, const std::string& userId, bool force) {
+// True when the file holds a table the import reads: an empty file, or a
+// database of something else, has nothing to import and no place for a ledger.
+bool HoldsHistory(KeyedDatabase& source) {
+  for (const RegistryTable& table : RegistryTables())
+    if (!table.skipped && source.hasTable(table.sourceTable)) return true;
+  return false;
+}
+
+// message.db opened and keyed, holding a history, the user id checked against
+// its chats (userId becomes the history's spelling of it), the ledger
+// writable; the exit status of a refusal, or -1 to go on.
+int CheckSource(const std::string& sourcePath, std::string& userId, bool force) {
   try {
     KeyedDatabase source(sourcePath, ImportPassphrase(), OpenMode::kReadWrite);
-    if (!force && FindUserInChats(source, userId) == UserMatch::kNotNamed)
+    if (!HoldsHistory(source)) return Fail(kExitUsage, sourcePath + " holds no history: nothing to import");
+    std::string spelling;
+    if (FindUserInChats(source, userId, spelling) == UserMatch::kNotNamed && !force)
       return Fail(kExitUsage, "no one-to-one message in " + sourcePath + " was sent or received by '" + userId +
                                   "'; check --user (give --force to import with this id anyway)");
+    userId = spelling;
     CheckLedgerWritable(source);
   } catch (const DatabaseError& e) {
     return Fail(ExitCodeFor(e), e.what());
@@ -214,12 +229,21 @@ std::string LockedFileOf(const Snapshot& after, const std::vector<std::string>& 
   return "";
 }
 
+// What the module said of each registry table in this call.
+TableOutcomes OutcomesOfTheCall() {
+  TableOutcomes outcomes;
+  for (const RegistryTable& table : RegistryTables())
+    outcomes[table.name] = host_standin::TableOutcome(table.name.c_str());
+  return outcomes;
+}
+
 int ReportOutcome(const std::string& sourcePath, const std::string& targetPath, const Snapshot& before,
                   const Snapshot& after, double seconds) {
-  std::fputs(FormatImportSummary(before, after, seconds).c_str(), stdout);
+  const TableOutcomes outcomes = OutcomesOfTheCall();
+  std::fputs(FormatImportSummary(before, after, outcomes, seconds).c_str(), stdout);
   std::fflush(stdout);
   // Refused rows are left out, not a failure: the client may hold them already.
-  for (const std::string& line : RefusalLines(before, after)) std::fprintf(stderr, "ledgerline: %s\n", line.c_str());
+  for (const std::string& line : RefusalLines(after, outcomes)) std::fprintf(stderr, "ledgerline: %s\n", line.c_str());
   const std::vector<std::string> notDone = TablesNotDone(after.ledger);
   if (notDone.empty()) {
     if (host_standin::ReReadRequests() == 0) std::printf("nothing was left to import\n");
@@ -242,7 +266,23 @@ int ReportOutcome(const std::string& sourcePath, const std::string& targetPath, 
                   " tables are not copied (" + names + "); running the same command again retries them");
 }
 
-int RunImport(const std::string& directory, const std::string& userId, bool force,
+// Takes the directory's import lock (one import of a directory at a time);
+// the exit status of a refusal, or -1 once it is held. Re-entrant in the
+// process, so the module's call takes it again.
+int TakeDirectoryLock(const std::string& directory, ImportLock& lock) {
+  const std::string lockPath = InDirectory(directory, Utf16ToUtf8(kImportLockFileName).c_str());
+  switch (lock.take(Utf8ToUtf16(lockPath))) {
+    case ImportLockResult::kTaken:
+      return -1;
+    case ImportLockResult::kHeldElsewhere:
+      return Fail(kExitBusy, "another import of " + directory + " is running");
+    case ImportLockResult::kFailed:
+      break;
+  }
+  return Fail(kExitFailed, "cannot lock " + lockPath + ": " + std::strerror(errno));
+}
+
+int RunImport(const std::string& directory, std::string userId, bool force,
               HistoryEncoding newFileEncoding = HistoryEncoding::kUtf16) {
   const std::string refused = RefusedArguments(directory, userId);
   if (!refused.empty()) return Fail(kExitUsage, refused);
@@ -250,24 +290,19 @@ int RunImport(const std::string& directory, const std::string& userId, bool forc
   if (!fs::is_directory(FilePath(directory), error)) return Fail(kExitUsage, "no such directory: " + directory);
   const std::string source = InDirectory(directory, kSourceFile);
   const std::string target = InDirectory(directory, kTargetFile);
-  if (!IsFile(source)) return Fail(kExitUsage, source + " does not exist: nothing to import");
+  const std::string missing = MissingFileReason(source);
+  if (!missing.empty()) return Fail(kExitUsage, missing + ": nothing to import");
+  // message.2.db cannot be made where a directory is.
+  if (fs::is_directory(FilePath(target), error)) return Fail(kExitFailed, target + " is a directory");
 
   ImportModule module;
   std::string reason;
   if (!module.load(reason)) return Fail(kExitFailed, reason);
 
-  // One import of a directory at a time; held until the program ends, around
-  // the module's call (which takes the same lock again).
+  // Held until the program ends, around the module's call.
   ImportLock lock;
-  const std::string lockPath = directory + "/" + Utf16ToUtf8(kImportLockFileName);
-  switch (lock.take(Utf8ToUtf16(lockPath))) {
-    case ImportLockResult::kTaken:
-      break;
-    case ImportLockResult::kHeldElsewhere:
-      return Fail(kExitBusy, "another import of " + directory + " is running");
-    case ImportLockResult::kFailed:
-      return Fail(kExitFailed, "cannot lock " + lockPath + ": " + std::strerror(errno));
-  }
+  const int busy = TakeDirectoryLock(directory, lock);
+  if (busy >= 0) return busy;
 
   // message.db first: a wrong passphrase must not key a new message.2.db.
   const int refusal = CheckSource(source, userId, force);
@@ -300,10 +335,14 @@ int RunImport(const std::string& directory, const std::string& userId, bool forc
 
   InstallInterruptHandler();
   SetInterruptNotice(StandardErrorIsTerminal() ? kInterruptedOnTerminal : kInterrupted);
+  // For tests: a host whose resources lack the dialog (the module cannot show it).
+  if (std::getenv("LEDGERLINE_TEST_NO_DIALOG_TEMPLATE") != nullptr) host_standin::WithholdDialogTemplate(true);
   const auto start = std::chrono::steady_clock::now();
   module.importMessage();
   const double seconds = SecondsSince(start);
   SetInterruptNotice(nullptr);
+  // The module could not do its work and said why: nothing was imported.
+  if (const char* failure = host_standin::ImportError()) return Fail(kExitFailed, failure);
 
   try {
     return ReportOutcome(source, target, before, TakeSnapshot(source, target, key), seconds);
@@ -312,19 +351,25 @@ int RunImport(const std::string& directory, const std::string& userId, bool forc
   }
 }
 
-// Clears a directory the demo made before (and only such a one).
+// Refuses a directory holding history files the demo did not make; "" when
+// the demo may use it.
+std::string ForeignHistory(const std::string& directory) {
+  std::error_code ignored;
+  const bool holdsHistory = fs::exists(FilePath(InDirectory(directory, kSourceFile)), ignored) ||
+                            fs::exists(FilePath(InDirectory(directory, kTargetFile)), ignored);
+  if (holdsHistory && !fs::exists(FilePath(InDirectory(directory, kDemoMark)), ignored))
+    return directory + " holds history files that the demo did not make; choose another --dir";
+  return "";
+}
+
+// Clears a directory the demo made before (and only such a one); the caller
+// holds its import lock.
 bool PrepareDemoDirectory(const std::string& directory, std::string& error) {
   std::error_code ignored;
-  const bool holdsHistory = IsFile(InDirectory(directory, kSourceFile)) || IsFile(InDirectory(directory, kTargetFile));
-  if (holdsHistory && !fs::exists(FilePath(InDirectory(directory, kDemoMark)), ignored)) {
-    error = directory + " holds history files that the demo did not make; choose another --dir";
-    return false;
-  }
   for (const char* file : {kSourceFile, kTargetFile}) {
     for (const char* suffix : {"", "-journal", "-wal", "-shm"})
       fs::remove(FilePath(InDirectory(directory, file) + suffix), ignored);
   }
-  fs::create_directories(FilePath(directory), ignored);
   std::ofstream mark(FilePath(InDirectory(directory, kDemoMark)));
   mark << "made by ledgerline demo; the demo may delete the history files here\n";
   if (!mark) {
@@ -392,7 +437,8 @@ int StatusCommand(const OptionValues& options) {
   std::string error;
   if (!CheckEnvironmentSettings(error)) return Fail(kExitUsage, error);
   const std::string source = InDirectory(options.at("user-dir"), kSourceFile);
-  if (!IsFile(source)) return Fail(kExitUsage, source + " does not exist");
+  const std::string missing = MissingFileReason(source);
+  if (!missing.empty()) return Fail(kExitUsage, missing);
   try {
     const LedgerReading ledger = ReadLedger(source, ImportPassphrase());
     std::fputs(FormatLedgerStatus(ledger, RefusalsIfKnown(InDirectory(options.at("user-dir"), kTargetFile))).c_str(),
@@ -421,6 +467,14 @@ int DemoCommand(const OptionValues& options) {
   if (encodingOption != options.end() && !ParseHistoryEncoding(encodingOption->second, encoding))
     return BadOptionValue("demo", "--encoding takes utf8 or utf16");
 
+  error = ForeignHistory(directory);
+  if (!error.empty()) return Fail(kExitUsage, error);
+  std::error_code ignored;
+  fs::create_directories(FilePath(directory), ignored);
+  // Nothing is cleared while another import of the directory runs.
+  ImportLock lock;
+  const int busy = TakeDirectoryLock(directory, lock);
+  if (busy >= 0) return busy;
   if (!PrepareDemoDirectory(directory, error)) return Fail(kExitUsage, error);
   const std::string source = InDirectory(directory, kSourceFile);
   std::printf("generating %lld sample rows into %s\n", rows, source.c_str());

@@ -7,8 +7,10 @@
 #include "schema/schema_text.h"
 
 constexpr int kExitDone = 0;        // the call completed (also when nothing was left)
-constexpr int kExitFailed = 1;      // module not loadable, message.2.db not creatable, not a database / wrong passphrase
-constexpr int kExitUsage = 2;       // bad usage, missing directory or message.db, refused --user or setting
+constexpr int kExitFailed = 1;      // module not loadable, message.2.db not creatable (or a directory), not a
+                                    // database / wrong passphrase, the progress dialog not shown
+constexpr int kExitUsage = 2;       // bad usage, missing directory or message.db (or a directory in its place),
+                                    // a message.db without history, refused --user or setting
 constexpr int kExitIncomplete = 3;  // a table failed or is not done, or the ledger cannot be written
 constexpr int kExitBusy = 4;        // another import of the directory runs, or a file stays locked
 

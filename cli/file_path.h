@@ -5,6 +5,14 @@
 #include <filesystem>
 #include <string>
 
+// Between a directory and a file name, as the module joins them (one kind of
+// separator in every path the program prints).
+#ifdef _WIN32
+constexpr char kPathSeparator = '\\';
+#else
+constexpr char kPathSeparator = '/';
+#endif
+
 inline std::filesystem::path FilePath(const std::string& utf8) { return std::filesystem::u8path(utf8); }
 
 enum class NewFile { kCreated, kExisted, kFailed };

@@ -1,9 +1,12 @@
-// The host services that only answer from the program's settings, the same
-// on every system: the user directory, the signed-in user, update notices
-// and the re-read requests. The services that meet the system (resources,
+// The host services that only answer from the program's settings or keep
+// what the module tells, the same on every system: the user directory, the
+// signed-in user, update notices, the re-read requests and the module's
+// reports (each table's outcome, an error to show). The services that meet the system (resources,
 // skin, file check) are in host_standin.cpp and win32/host_library.cpp.
 #include <atomic>
+#include <map>
 #include <mutex>
+#include <string>
 
 #include "Common/Extend/SQLite3Utils/Utf16.h"
 #include "cli/host_standin.h"
@@ -15,6 +18,10 @@ std::mutex settingsMutex;
 std::u16string userDirectory;
 std::u16string userId;
 std::atomic<int> reReadRequests{0};
+std::map<std::string, int> tableOutcomes;
+std::string importError;
+bool importErrorShown = false;
+std::atomic<bool> templateWithheld{false};
 
 class SignedInUser : public EDMC_CCurrentContact {};
 SignedInUser signedInUser;
@@ -34,6 +41,21 @@ void SetUserId(const std::string& id) {
 }
 
 int ReReadRequests() { return reReadRequests; }
+
+void WithholdDialogTemplate(bool withheld) { templateWithheld = withheld; }
+
+bool DialogTemplateWithheld() { return templateWithheld; }
+
+int TableOutcome(const char* tableName) {
+  std::lock_guard<std::mutex> lock(settingsMutex);
+  const auto found = tableOutcomes.find(tableName != nullptr ? tableName : "");
+  return found != tableOutcomes.end() ? found->second : kTableNotReached;
+}
+
+const char* ImportError() {
+  std::lock_guard<std::mutex> lock(settingsMutex);
+  return importErrorShown ? importError.c_str() : nullptr;
+}
 
 }  // namespace host_standin
 
@@ -55,3 +77,15 @@ std::u16string EDMC_COrg::GetID() const {
 void EDMA_GetCurrentUser(EDMC_CCurrentContact*& user) { user = &signedInUser; }
 
 int SDBMA_UHistory_ReReadDBTableMaxID() { return ++reReadRequests; }
+
+void SDBMA_UHistory_TableImported(const char16_t* tableName, int outcome) {
+  if (tableName == nullptr) return;
+  std::lock_guard<std::mutex> lock(settingsMutex);
+  tableOutcomes[Utf16ToUtf8(tableName)] = outcome;
+}
+
+void UIUTILA_ShowImportError(const char16_t* message) {
+  std::lock_guard<std::mutex> lock(settingsMutex);
+  importError = Utf16ToUtf8(message != nullptr ? message : u"");
+  importErrorShown = true;
+}

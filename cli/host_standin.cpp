@@ -3,8 +3,7 @@
 #include <sys/stat.h>
 
 #include "Common/Extend/SQLite3Utils/Utf16.h"
-#include "host/host_services.h"
-#include "host/resource.h"
+#include "hostapi/progress_dialog.h"
 #include "platform/CommCtrl.h"
 #include "platform/DialogTemplate.h"
 
@@ -12,13 +11,15 @@ namespace {
 
 // The host's resource module: the progress dialog's template.
 const DialogItemTemplate kProgressItems[] = {{PROGRESS_CLASSW, IDC_IMPORT_PROGRESS_BAR, u""}};
-const DialogTemplate kDialogs[] = {
-    {static_cast<int>(IDD_IMPORT_PROGRESS), u"Importing message history", kProgressItems, 1}};
+const DialogTemplate kDialogs[] = {{IDD_IMPORT_PROGRESS, u"" IMPORT_PROGRESS_CAPTION, kProgressItems, 1}};
 const ResourceTable kResources = MakeResourceTable(kDialogs, 1);
+const ResourceTable kNoDialogs = MakeResourceTable(nullptr, 0);
 
 }  // namespace
 
-HMODULE UIUTILA_GetModuleRes() { return ResourceModuleHandle(kResources); }
+HMODULE UIUTILA_GetModuleRes() {
+  return ResourceModuleHandle(host_standin::DialogTemplateWithheld() ? kNoDialogs : kResources);
+}
 
 int UISKIN_InstallWnd(HWND, const char16_t*) { return 0; }
 

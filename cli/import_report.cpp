@@ -8,6 +8,7 @@
 #include "Common/Extend/SQLite3Utils/Sqlite.h"
 #include "Common/Extend/SQLite3Utils/Utf16.h"
 #include "cli/keyed_database.h"
+#include "hostapi/host_services.h"
 #include "import/registry.h"
 
 namespace {
@@ -179,9 +180,18 @@ std::vector<std::string> TablesNotDone(const LedgerStates& ledger) {
   return tables;
 }
 
-std::string StateWord(const RegistryTable& table, int stateBefore, int stateAfter) {
-  if (stateAfter == kStateCopied && stateBefore == kStateCopied) return "already done";
-  if (stateAfter == kStateCopied) return table.filledByOthers ? "rebuilt" : table.skipped ? "skipped" : "copied";
+std::string StateWord(const RegistryTable& table, int outcome, int stateAfter) {
+  switch (outcome) {
+    case kTableCopied:
+      return table.filledByOthers ? "rebuilt" : table.skipped ? "skipped" : "copied";
+    case kTableFailed:
+      return "failed";
+    case kTableFoundDone:
+      return "already done";
+    default:
+      break;
+  }
+  if (stateAfter == kStateCopied) return "already done";
   return stateAfter == kStateFailed ? "failed" : "not done";
 }
 
@@ -197,7 +207,8 @@ std::string FailedTableLines(const LedgerStates& ledger, const FailureReasons& r
 
 }  // namespace
 
-std::string FormatImportSummary(const Snapshot& before, const Snapshot& after, double seconds) {
+std::string FormatImportSummary(const Snapshot& before, const Snapshot& after, const TableOutcomes& outcomes,
+                                double seconds) {
   std::string text = Line("%-16s %-12s %10s %10s %10s %10s %10s", "table", "state", "old rows", "new before",
                           "new after", "written", "refused");
   std::map<std::string, int> states;
@@ -206,7 +217,9 @@ std::string FormatImportSummary(const Snapshot& before, const Snapshot& after, d
   long long written = 0;
   long long refused = 0;
   for (const RegistryTable& table : RegistryTables()) {
-    const std::string state = StateWord(table, StateOf(before.ledger, table.name), StateOf(after.ledger, table.name));
+    const auto outcome = outcomes.find(table.name);
+    const std::string state = StateWord(table, outcome != outcomes.end() ? outcome->second : kTableNotReached,
+                                        StateOf(after.ledger, table.name));
     ++states[state];
     const TableCounts& was = before.counts.at(table.name);
     const TableCounts& is = after.counts.at(table.name);
@@ -232,13 +245,12 @@ std::string FormatImportSummary(const Snapshot& before, const Snapshot& after, d
   return text;
 }
 
-std::vector<std::string> RefusalLines(const Snapshot& before, const Snapshot& after) {
+std::vector<std::string> RefusalLines(const Snapshot& after, const TableOutcomes& outcomes) {
   std::vector<std::string> lines;
   for (const RegistryTable& table : RegistryTables()) {
     const auto found = after.refusals.find(table.name);
-    if (found == after.refusals.end() ||
-        StateWord(table, StateOf(before.ledger, table.name), StateOf(after.ledger, table.name)) != "copied")
-      continue;
+    const auto outcome = outcomes.find(table.name);
+    if (found == after.refusals.end() || outcome == outcomes.end() || outcome->second != kTableCopied) continue;
     lines.push_back(table.name + ": " + RefusalText(found->second, " by the new table"));
   }
   return lines;
@@ -253,7 +265,8 @@ std::string FormatLedgerStatus(const LedgerReading& ledger, const Refusals& refu
     const int state = StateOf(ledger.states, table.name);
     done += state == kStateCopied ? 1 : 0;
     failed += state == kStateFailed ? 1 : 0;
-    std::string line = StateWord(table, 0, state);
+    // The ledger names a copied table as its copy did.
+    std::string line = StateWord(table, state == kStateCopied ? kTableCopied : kTableNotReached, state);
     if (state == kStateFailed) line += ": " + ReasonOf(ledger.reasons, table.name);
     const auto refusal = refusals.find(table.name);
     if (state == kStateCopied && refusal != refusals.end()) {

@@ -61,18 +61,24 @@ LedgerReading ReadLedger(const std::string& sourcePath, const std::string& key);
 // before they were kept, or no record).
 Refusals ReadRefusals(const std::string& targetPath, const std::string& key);
 
-// The state word of a table: "copied", "failed", "skipped", "rebuilt" (msg_index),
-// "already done" or "not done".
-std::string StateWord(const RegistryTable& table, int stateBefore, int stateAfter);
+// What the module's call did with each table (ImportTableOutcome, as the
+// module told the host); a table missing here was not reached.
+using TableOutcomes = std::map<std::string, int>;
+
+// The state word of a table after a call: "copied", "failed", "skipped",
+// "rebuilt" (msg_index), "already done" or "not done". What the call did
+// decides; a table it did not reach is as the ledger has it.
+std::string StateWord(const RegistryTable& table, int outcome, int stateAfter);
 
 // The registry tables not copied (state other than 1) in a ledger, in run order.
 std::vector<std::string> TablesNotDone(const LedgerStates& ledger);
 
 // The summary table: one line per registry table, then the totals.
-std::string FormatImportSummary(const Snapshot& before, const Snapshot& after, double seconds);
+std::string FormatImportSummary(const Snapshot& before, const Snapshot& after, const TableOutcomes& outcomes,
+                                double seconds);
 // For each table this call copied with rows the new table refused, a line
 // "TABLE: N rows refused by the new table (the first: REASON)".
-std::vector<std::string> RefusalLines(const Snapshot& before, const Snapshot& after);
+std::vector<std::string> RefusalLines(const Snapshot& after, const TableOutcomes& outcomes);
 // The ledger listing of the status command, failed tables with their reasons
 // and copied ones with the rows the new file refused.
 std::string FormatLedgerStatus(const LedgerReading& ledger, const Refusals& refusals = Refusals());

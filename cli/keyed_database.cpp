@@ -1,7 +1,7 @@
 #include "cli/keyed_database.h"
 
 #include "Common/Extend/SQLite3Utils/Sqlite.h"
-#include "import/session.h"
+#include "hostapi/import_terms.h"
 
 DatabaseError::Kind ErrorKindOf(int result) {
   switch (result & 0xFF) {

@@ -2,30 +2,31 @@
 
 #include <cstdlib>
 
+#include "hostapi/import_terms.h"
+
 namespace {
 
-// A whole number of at most a few digits in [0, limit].
-bool IsWholeNumberUpTo(const std::string& text, long long limit) {
-  if (text.empty() || text.size() > 12 || text.find_first_not_of("0123456789") != std::string::npos) return false;
-  return std::stoll(text) <= limit;
+// A setting in milliseconds is unset or a number the module reads as it is.
+bool CheckMilliseconds(const char* name, long long limit, std::string& error) {
+  const char* setting = std::getenv(name);
+  long long ignored = 0;
+  if (setting == nullptr || ParseWholeNumber(setting, limit, ignored)) return true;
+  error = std::string(name) + " must be a whole number of milliseconds from 0 to " + std::to_string(limit) +
+          " (it is '" + setting + "')";
+  return false;
 }
 
 }  // namespace
 
 bool CheckEnvironmentSettings(std::string& error) {
-  const char* passphrase = std::getenv("LEDGERLINE_PASSPHRASE");
+  const char* passphrase = std::getenv(kPassphraseSetting);
   if (passphrase != nullptr && *passphrase == '\0') {
     // The module would read an empty setting as its built-in passphrase.
-    error = "LEDGERLINE_PASSPHRASE is set but empty; unset it to use the built-in passphrase";
+    error = std::string(kPassphraseSetting) + " is set but empty; unset it to use the built-in passphrase";
     return false;
   }
-  const char* timeout = std::getenv("LEDGERLINE_BUSY_TIMEOUT_MS");
-  if (timeout != nullptr && !IsWholeNumberUpTo(timeout, kMaxBusyTimeoutMs)) {
-    error = "LEDGERLINE_BUSY_TIMEOUT_MS must be a whole number of milliseconds from 0 to " +
-            std::to_string(kMaxBusyTimeoutMs) + " (it is '" + timeout + "')";
-    return false;
-  }
-  return true;
+  return CheckMilliseconds(kBusyTimeoutSetting, kLongestBusyTimeoutMs, error) &&
+         CheckMilliseconds(kStartTimeoutSetting, kLongestStartTimeoutMs, error);
 }
 
 bool IsValidUtf8(const std::string& text) {

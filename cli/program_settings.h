@@ -5,13 +5,10 @@
 
 #include <string>
 
-// Checks LEDGERLINE_PASSPHRASE (when set, not empty) and
-// LEDGERLINE_BUSY_TIMEOUT_MS (when set, a whole number of milliseconds the
-// module accepts). False with the reason in error.
+// Checks LEDGERLINE_PASSPHRASE (when set, not empty), LEDGERLINE_BUSY_TIMEOUT_MS
+// and LEDGERLINE_START_TIMEOUT_MS (when set, whole numbers of milliseconds the
+// module reads as they are). False with the reason in error.
 bool CheckEnvironmentSettings(std::string& error);
 
 // Strict UTF-8: no stray or overlong bytes, no surrogates, nothing past U+10FFFF.
 bool IsValidUtf8(const std::string& text);
-
-// The longest busy timeout the module accepts, in milliseconds.
-constexpr long long kMaxBusyTimeoutMs = 3600000;

@@ -6,7 +6,7 @@
 #include "Common/Extend/SQLite3Utils/Sqlite.h"
 #include "cli/keyed_database.h"
 #include "cli/sample_values.h"
-#include "import/session.h"
+#include "hostapi/import_terms.h"
 #include "schema/schema_text.h"
 
 namespace {

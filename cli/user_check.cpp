@@ -3,7 +3,7 @@
 #include "Common/Extend/SQLite3Utils/Sqlite.h"
 #include "Common/Extend/SQLite3Utils/Utf16.h"
 #include "cli/keyed_database.h"
-#include "import/user_ids.h"
+#include "hostapi/import_terms.h"
 
 namespace {
 
@@ -13,9 +13,10 @@ std::u16string ColumnText16(sqlite3_stmt* statement, int column) {
   return text != nullptr ? std::u16string(text, static_cast<std::size_t>(bytes) / 2) : std::u16string();
 }
 
-// Runs a query that yields one number; nothing when it fails (an odd old
-// layout: the handler meets that itself).
-bool QueryCount(KeyedDatabase& source, const char* sql, const std::string& bound, long long& count) {
+// Runs a query that yields at most one row; false when it fails (an odd old
+// layout: the handler meets that itself). found tells whether a row came,
+// text holds its first column.
+bool QueryOne(KeyedDatabase& source, const char* sql, const std::string& bound, bool& found, std::string& text) {
   sqlite3_stmt* statement = nullptr;
   if (sqlite3_prepare_v2(source.handle(), sql, -1, &statement, nullptr) != SQLITE_OK) {
     sqlite3_finalize(statement);
@@ -23,27 +24,31 @@ bool QueryCount(KeyedDatabase& source, const char* sql, const std::string& bound
   }
   if (!bound.empty()) sqlite3_bind_text(statement, 1, bound.c_str(), -1, SQLITE_TRANSIENT);
   const int stepped = sqlite3_step(statement);
-  count = stepped == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
+  found = stepped == SQLITE_ROW;
+  const auto* column = found ? reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)) : nullptr;
+  text = column != nullptr ? column : "";
   sqlite3_finalize(statement);
-  return stepped == SQLITE_ROW;
+  return stepped == SQLITE_ROW || stepped == SQLITE_DONE;
 }
 
 }  // namespace
 
-bool SameChatUser(const std::u16string& a, const std::u16string& b) { return SameUserId(a, b); }
-
-UserMatch FindUserInChats(KeyedDatabase& source, const std::string& userId) {
+UserMatch FindUserInChats(KeyedDatabase& source, const std::string& userId, std::string& spelling) {
+  spelling = userId;
   if (!source.hasTable("chat_msg")) return UserMatch::kNoChats;
-  long long rows = 0;
-  if (!QueryCount(source, "select count(*) from (select 1 from chat_msg limit 1)", "", rows) || rows == 0)
-    return UserMatch::kNoChats;
+  bool found = false;
+  std::string text;
+  if (!QueryOne(source, "select 1 from chat_msg limit 1", "", found, text) || !found) return UserMatch::kNoChats;
   // Most ids are ASCII: SQLite's own case-blind comparison finds them at once.
-  long long named = 0;
-  if (!QueryCount(source,
-                  "select exists(select 1 from chat_msg where u_from = ?1 collate nocase or u_to = ?1 collate nocase)",
-                  userId, named))
+  if (!QueryOne(source,
+                "select case when u_from = ?1 collate nocase then u_from else u_to end from chat_msg "
+                "where u_from = ?1 collate nocase or u_to = ?1 collate nocase limit 1",
+                userId, found, text))
     return UserMatch::kNoChats;
-  if (named != 0) return UserMatch::kNamed;
+  if (found) {
+    spelling = text;
+    return UserMatch::kNamed;
+  }
   // Otherwise every party, compared with the handler's wider folding.
   const std::u16string id = Utf8ToUtf16(userId);
   sqlite3_stmt* statement = nullptr;
@@ -55,8 +60,10 @@ UserMatch FindUserInChats(KeyedDatabase& source, const std::string& userId) {
   UserMatch match = UserMatch::kNotNamed;
   int stepped = SQLITE_ROW;
   while ((stepped = sqlite3_step(statement)) == SQLITE_ROW) {
-    if (SameChatUser(ColumnText16(statement, 0), id)) {
+    const std::u16string party = ColumnText16(statement, 0);
+    if (SameUserId(party, id)) {
       match = UserMatch::kNamed;
+      spelling = Utf16ToUtf8(party);
       break;
     }
   }

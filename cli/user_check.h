@@ -14,8 +14,7 @@ enum class UserMatch {
 };
 
 // Reads chat_msg of the open message.db (changes nothing). The id is compared
-// as the chat handler compares it: without regard to letter case.
-UserMatch FindUserInChats(KeyedDatabase& source, const std::string& userId);
-
-// True when the two ids are the same user for the chat handler.
-bool SameChatUser(const std::u16string& a, const std::u16string& b);
+// as the chat handler compares it: without regard to letter case. When the
+// id is named, spelling receives it as the history spells it (the id the
+// module should be given, so that what it writes matches the old rows).
+UserMatch FindUserInChats(KeyedDatabase& source, const std::string& userId, std::string& spelling);

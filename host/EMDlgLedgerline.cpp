@@ -1,6 +1,6 @@
 #include "host/EMDlgLedgerline.h"
 
-#include "host/host_services.h"
+#include "hostapi/host_services.h"
 #include "import/import_run.h"
 #include "import/registry.h"
 #include "import/run_progress.h"
@@ -35,6 +35,7 @@ void CEMDlgLedgerline::DoDataExchange(CDataExchange* exchange) {
 
 BOOL CEMDlgLedgerline::OnInitDialog() {
   CEMDialog::OnInitDialog();
+  m_shown = true;
   // Before the worker exists, so that it finds the user set.
   EDMA_GetCurrentUser(CurrentUser);
   UIUTILA_AddUpdateNotifyWnd(m_hWnd);
@@ -72,9 +73,11 @@ void CEMDlgLedgerline::OnCancel() {
   CEMDialog::OnCancel();
 }
 
-LRESULT CEMDlgLedgerline::OnImportProgress(WPARAM, LPARAM lParam) {
-  // lParam is the registry row just finished; the bar names the next one.
+LRESULT CEMDlgLedgerline::OnImportProgress(WPARAM wParam, LPARAM lParam) {
+  // lParam is the registry row just finished, wParam what the run did with
+  // it (the host hears that); the bar names the next one.
   const auto* finished = reinterpret_cast<const ImportTableEntry*>(lParam);
+  if (finished != nullptr) SDBMA_UHistory_TableImported(finished->name, static_cast<int>(wParam));
   for (int row = 0; row < kImportTableCount; ++row) {
     if (&kImportTables[row] == finished) {
       m_currentTable = row + 1 < kImportTableCount ? kImportTables[row + 1].name : u"";

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "host/EMDialog.h"
-#include "host/resource.h"
+#include "hostapi/progress_dialog.h"
 #include "platform/AfxCmn.h"
 #include "platform/Threads.h"
 
@@ -31,6 +31,8 @@ class CEMDlgLedgerline : public CEMDialog {
   void OnCancel() override;
 
   CProgressCtrl m_progress;
+  // Set once the dialog exists (the system made it and it is initialised).
+  bool m_shown = false;
   DWORD m_dwImportThreadId = 0;
   HANDLE m_hImportThread = nullptr;
   // Set when the dialog goes while the worker may still run: it then copies

@@ -3,11 +3,12 @@
 #include "host/EMDlgLedgerline.h"
 #include "host/LedgerlineApp.h"
 #include "host/OneCallAtATime.h"
-#include "host/host_services.h"
 #include "host/ledgerline_export.h"
+#include "hostapi/host_services.h"
 #include "import/ledger_sync.h"
 #include "import/session.h"
 #include "platform/ImportLock.h"
+#include "platform/SystemError.h"
 
 namespace {
 
@@ -24,10 +25,13 @@ bool TakeImportLock(ImportLock& lock) {
 }
 
 // Both files open, the ledger in step with the new file, and tables still
-// to do. Leaves both closed.
+// to do. Leaves both closed. This runs on the host's UI thread before any
+// dialog exists: a file locked by another program is waited for only the
+// short start timeout, and then the call imports nothing (the next one will).
 bool ImportIsDue() {
-  if (OpenSourceDb() != 1) return false;
-  if (OpenTargetDb() == 0) {
+  const int wait = ImportStartTimeoutMs();
+  if (OpenSourceDb(wait) != 1) return false;
+  if (OpenTargetDb(wait) == 0) {
     CloseSourceDb();
     return false;
   }
@@ -44,7 +48,11 @@ void RunProgressDialog() {
     if (ResourceModule != nullptr) AfxSetResourceHandle(ResourceModule);
   }
   CEMDlgLedgerline dialog(IDD_IMPORT_PROGRESS, nullptr);
-  dialog.DoModal();
+  // -1 is also the result of a dialog that was shown and then destroyed.
+  if (dialog.DoModal() == -1 && !dialog.m_shown) {
+    const std::u16string reason = SystemErrorText(GetLastError());
+    UIUTILA_ShowImportError((u"the progress dialog could not be shown: " + reason).c_str());
+  }
   SDBMA_UHistory_ReReadDBTableMaxID();
 }
 

@@ -55,3 +55,20 @@ LL_HOST_API int PALA_FileExist(const char16_t* path);
 
 // Asks the host to re-read the highest row ids of its history tables.
 LL_HOST_API int SDBMA_UHistory_ReReadDBTableMaxID();
+
+// What one call of the module did with a registry table.
+enum ImportTableOutcome : int {
+  kTableNotReached = 0,  // not looked at: the call stopped before it
+  kTableCopied = 1,      // copied by this call (a table that is not copied: recorded)
+  kTableFailed = 2,      // this call could not copy it; the ledger keeps the reason
+  kTableFoundDone = 3,   // done before this call
+};
+
+// Tells the host, on its UI thread, what the call did with a registry table,
+// after each table in turn; a table not reported was not reached.
+LL_HOST_API void SDBMA_UHistory_TableImported(const char16_t* tableName, int outcome);
+
+// Tells the host that the call could not do its work, in words for the user
+// with the system's reason (the call returns without importing; the next
+// call tries again). The host shows or records it.
+LL_HOST_API void UIUTILA_ShowImportError(const char16_t* message);

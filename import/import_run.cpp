@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Common/Extend/SQLite3Utils/Sqlite.h"
+#include "hostapi/host_services.h"
 #include "import/db_failure.h"
 #include "import/fault_point.h"
 #include "import/import_record.h"
@@ -30,7 +31,8 @@ std::optional<std::u16string> FailureReason(const DbFailure& failure) {
 
 // Copies one table (a table that is not copied is only recorded) and marks
 // the outcome in the ledger; false when the run must copy no further table.
-bool CopyAndMark(const ImportTableEntry& entry) {
+// outcome receives what became of the table (kTableCopied or kTableFailed).
+bool CopyAndMark(const ImportTableEntry& entry, int& outcome) {
   ClearDbFailure();
   CurrentImportTable = entry.name;
   int status = -1;
@@ -41,6 +43,7 @@ bool CopyAndMark(const ImportTableEntry& entry) {
     status = entry.handler();
   }
   CurrentImportTable = nullptr;
+  outcome = status == 0 ? kTableCopied : kTableFailed;
   if (status == 0) {
     ReachFaultPoint(ImportFaultPoint::kTableCommitted, entry.name);
     return MarkTableExported(entry.name, kLedgerCopied) == 1;
@@ -61,17 +64,21 @@ bool CopyAndMark(const ImportTableEntry& entry) {
 
 // Nothing was copied because the ledger could not be brought in step: the
 // tables not done say why (a lock only on the first). A ledger that cannot be
-// read is left as it is.
-void MarkWhyNothingWasCopied(const DbFailure& failure) {
+// read is left as it is. The tables marked failed are returned.
+std::set<std::u16string> MarkWhyNothingWasCopied(const DbFailure& failure) {
+  std::set<std::u16string> marked;
   const std::optional<std::u16string> reason = FailureReason(failure);
-  if (!reason.has_value()) return;
+  if (!reason.has_value()) return marked;
   const auto states = ReadLedgerStates();
-  if (!states.has_value()) return;
+  if (!states.has_value()) return marked;
   for (const ImportTableEntry& entry : kImportTables) {
     const auto found = states->find(entry.name);
     if (found != states->end() && found->second == kLedgerCopied) continue;
-    if (MarkTableExported(entry.name, kLedgerFailed, *reason) != 1 || IsLockedCode(failure.code)) return;
+    if (MarkTableExported(entry.name, kLedgerFailed, *reason) != 1) break;
+    marked.insert(entry.name);
+    if (IsLockedCode(failure.code)) break;
   }
+  return marked;
 }
 
 }  // namespace
@@ -83,13 +90,20 @@ void RunImport(HWND window, const std::atomic<bool>* stopRequested) {
   // record itself, in its own transaction.)
   std::set<std::u16string> done;
   bool copying = SyncLedgerWithRecord(&done) == 1;
-  if (!copying) MarkWhyNothingWasCopied(LastDbFailure());
+  std::set<std::u16string> markedFailed;
+  if (!copying) markedFailed = MarkWhyNothingWasCopied(LastDbFailure());
   // Counted after the sync, which may mark tables copied.
   BeginRunRowProgress(done);
   for (const ImportTableEntry& entry : kImportTables) {
     if (copying && stopRequested != nullptr && stopRequested->load()) copying = false;
-    if (copying && done.count(entry.name) == 0) copying = CopyAndMark(entry);
-    SendMessageW(window, WM_IMPORT_PROGRESS, 1, reinterpret_cast<LPARAM>(&entry));
+    int outcome = markedFailed.count(entry.name) != 0 ? kTableFailed : kTableNotReached;
+    if (copying) {
+      if (done.count(entry.name) != 0)
+        outcome = kTableFoundDone;
+      else
+        copying = CopyAndMark(entry, outcome);
+    }
+    SendMessageW(window, WM_IMPORT_PROGRESS, static_cast<WPARAM>(outcome), reinterpret_cast<LPARAM>(&entry));
   }
   CloseTargetDb();
   CloseSourceDb();

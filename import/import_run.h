@@ -7,7 +7,8 @@
 
 #include "platform/Win32Types.h"
 
-// Sent after every registry row: wParam 1, lParam the row's address.
+// Sent after every registry row: wParam what this run did with it (an
+// ImportTableOutcome of the host's contract), lParam the row's address.
 constexpr UINT WM_IMPORT_PROGRESS = 11024;
 
 // Brings the ledger in step with the new file's record, which plans the call:

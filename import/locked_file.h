@@ -5,10 +5,8 @@
 
 #include <string>
 
+#include "hostapi/import_terms.h"
 #include "import/db_failure.h"
-
-// Every reason of a lock stop ends with this ("message.2.db is locked by another program").
-constexpr const char16_t* kLockedByAnotherProgram = u" is locked by another program";
 
 enum class LockedFile {
   kNew,      // message.2.db

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "hostapi/host_services.h"
+#include "hostapi/import_terms.h"
 #include "import/handlers.h"
 #include "import/messages_copy.h"
 #include "import/session.h"
-#include "import/user_ids.h"
 
 namespace messages {
 namespace {

@@ -1,6 +1,5 @@
 #include "import/session.h"
 
-#include <cstdlib>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -32,8 +31,6 @@ constexpr char16_t kPathSeparator = u'\\';
 constexpr char16_t kPathSeparator = u'/';
 #endif
 
-constexpr const char* kDefaultPassphrase = "3976_vcyrvy_qcwuqfz_5995";
-
 const char16_t* const kSourceCacheSql = u"pragma cache_size = -256";  // KiB
 
 const char16_t* const kCreateLedgerSql =
@@ -43,11 +40,8 @@ const char16_t* const kCreateReasonsSql =
     u"create table if not exists export_error(table_name TEXT PRIMARY KEY NOT NULL, "
     u"reason TEXT NOT NULL DEFAULT '')";
 
-constexpr int kDefaultBusyTimeoutMs = 60000;
-
 // Counts the connections opened on the new file.
 std::uint64_t targetConnectionNumber = 0;
-constexpr long kLongestBusyTimeoutMs = 3600000;
 
 // The user directory, a separator and the file name; false without a directory.
 bool UserFilePath(const char16_t* fileName, std::u16string& path) {
@@ -102,7 +96,7 @@ void ExecBound(IDBConnection* db, const char16_t* sql, std::initializer_list<con
 }
 
 // Opens, keys and checks one database; 1 when open on return.
-int OpenConnection(IDBConnection*& connection, int (*buildPath)(char16_t*), bool withLedger) {
+int OpenConnection(IDBConnection*& connection, int (*buildPath)(char16_t*), bool withLedger, int busyTimeoutMs) {
   if (connection != nullptr) return 1;
   char16_t path[kDbPathChars] = {};
   if (buildPath(path) != 0) {
@@ -120,7 +114,7 @@ int OpenConnection(IDBConnection*& connection, int (*buildPath)(char16_t*), bool
   }
   try {
     auto* db = static_cast<CSQLite3DB*>(connection);
-    db->setBusyTimeout(ImportBusyTimeoutMs());
+    db->setBusyTimeout(busyTimeoutMs);
     db->open(path);
     const std::string key = ImportPassphrase();
     sqlite3_key(db->handle(), key.data(), static_cast<int>(key.size()));
@@ -143,24 +137,6 @@ int OpenConnection(IDBConnection*& connection, int (*buildPath)(char16_t*), bool
 
 }  // namespace
 
-std::string ImportPassphrase() {
-  const char* setting = std::getenv("LEDGERLINE_PASSPHRASE");
-  return setting != nullptr && *setting != '\0' ? setting : kDefaultPassphrase;
-}
-
-int ImportBusyTimeoutMs() {
-  const char* setting = std::getenv("LEDGERLINE_BUSY_TIMEOUT_MS");
-  if (setting == nullptr || *setting == '\0') return kDefaultBusyTimeoutMs;
-  // Digits only: "abc", "12x", " 5" or "-1" are no setting, and must not mean 0 ms.
-  long value = 0;
-  for (const char* digit = setting; *digit != '\0'; ++digit) {
-    if (*digit < '0' || *digit > '9') return kDefaultBusyTimeoutMs;
-    value = value * 10 + (*digit - '0');
-    if (value > kLongestBusyTimeoutMs) return kDefaultBusyTimeoutMs;
-  }
-  return static_cast<int>(value);
-}
-
 std::u16string GetImportLockPath() {
   std::u16string path;
   return UserFilePath(kImportLockFileName, path) ? path : std::u16string();
@@ -170,11 +146,11 @@ int GetSourceDbPath(char16_t* out) { return BuildDbPath(u"message.db", out); }
 
 int GetTargetDbPath(char16_t* out) { return BuildDbPath(u"message.2.db", out); }
 
-int OpenSourceDb() { return OpenConnection(SourceDb, GetSourceDbPath, true); }
+int OpenSourceDb(int busyTimeoutMs) { return OpenConnection(SourceDb, GetSourceDbPath, true, busyTimeoutMs); }
 
-int OpenTargetDb() {
+int OpenTargetDb(int busyTimeoutMs) {
   if (TargetDb != nullptr) return 1;
-  const int opened = OpenConnection(TargetDb, GetTargetDbPath, false);
+  const int opened = OpenConnection(TargetDb, GetTargetDbPath, false, busyTimeoutMs);
   if (opened == 1) ++targetConnectionNumber;
   return opened;
 }

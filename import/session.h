@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Common/Extend/SQLite3Utils/IDBConnection.h"
+#include "hostapi/import_terms.h"
 
 class EDMC_CCurrentContact;
 
@@ -19,9 +20,6 @@ extern IDBConnection* TargetDb;
 // The signed-in user, filled by the progress dialog before the run starts.
 extern EDMC_CCurrentContact* CurrentUser;
 
-// Path buffers hold 520 characters with the terminator.
-constexpr int kDbPathChars = 520;
-
 // The database paths in the user directory: 0 done, 1 no buffer, -1 no directory.
 int GetSourceDbPath(char16_t* out);
 int GetTargetDbPath(char16_t* out);
@@ -30,8 +28,9 @@ int GetTargetDbPath(char16_t* out);
 // Opening the source also makes sure the export ledger exists. A failed
 // open leaves the database's own code and message in LastDbFailure, so a
 // locked file can be told from one that is no database or has another key.
-int OpenSourceDb();
-int OpenTargetDb();
+// A connection waits busyTimeoutMs for a locked file, as long as it is open.
+int OpenSourceDb(int busyTimeoutMs = ImportBusyTimeoutMs());
+int OpenTargetDb(int busyTimeoutMs = ImportBusyTimeoutMs());
 // Which connection on message.2.db TargetDb is: a number that changes with
 // every open, so that what was learnt on an earlier connection is not taken
 // for this one's (0 before the first).
@@ -75,12 +74,6 @@ int HasExportedTables();
 // otherwise). Its copy records it in the new file's import_record.
 extern const char16_t* CurrentImportTable;
 
-
-// The passphrase of both files: LEDGERLINE_PASSPHRASE, or the built-in default.
-std::string ImportPassphrase();
-// Milliseconds to wait for a locked file: LEDGERLINE_BUSY_TIMEOUT_MS when it
-// is a whole number from 0 to 3600000, otherwise 60000.
-int ImportBusyTimeoutMs();
 
 // The import lock's file in the user directory, beside message.db; empty
 // when the host has no user directory.

@@ -2,12 +2,19 @@
 // resource module, keys typed on the terminal fed to it while its loop runs.
 #include "platform/AfxWin.h"
 #include "platform/DialogTemplate.h"
+#include "platform/SystemError.h"
 #include "platform/TerminalKeys.h"
 
+// -1 when the dialog cannot be made, with the reason in GetLastError (as
+// the system leaves it).
 INT_PTR CDialog::DoModal() {
   const DialogTemplate* dialogTemplate =
       FindDialogTemplate(AfxGetResourceHandle(), static_cast<int>(m_nIDHelp));
-  if (dialogTemplate == nullptr) return -1;
+  if (dialogTemplate == nullptr) {
+    SetLastError(CarriesResources(AfxGetResourceHandle()) ? ERROR_RESOURCE_NAME_NOT_FOUND
+                                                          : ERROR_RESOURCE_DATA_NOT_FOUND);
+    return -1;
+  }
   HWND parent = m_pParentWnd != nullptr ? m_pParentWnd->m_hWnd : nullptr;
   HWND dialog = ::CreateWindowExW(0, WC_DIALOG, dialogTemplate->caption, WS_POPUP, 0, 0, 0, 0, parent,
                                   nullptr, AfxGetInstanceHandle(), nullptr);
@@ -18,7 +25,9 @@ INT_PTR CDialog::DoModal() {
     HMENU id = reinterpret_cast<HMENU>(static_cast<std::intptr_t>(item.id));
     if (::CreateWindowExW(0, item.className, item.text, WS_CHILD, 0, 0, 0, 0, dialog, id,
                           AfxGetInstanceHandle(), nullptr) == nullptr) {
+      const DWORD error = GetLastError();
       ::DestroyWindow(dialog);
+      SetLastError(error);
       return -1;
     }
   }

@@ -6,12 +6,16 @@ HMODULE ResourceModuleHandle(const ResourceTable& table) {
   return const_cast<ResourceTable*>(&table);
 }
 
-const DialogTemplate* FindDialogTemplate(HMODULE module, int id) {
-  if (module == nullptr) return nullptr;
+bool CarriesResources(HMODULE module) {
   // A module image without resources starts with something else (an ELF
   // header for the module itself), so the mark tells the two apart.
+  return module != nullptr &&
+         std::memcmp(static_cast<const ResourceTable*>(module)->mark, kResourceTableMark, sizeof kResourceTableMark) == 0;
+}
+
+const DialogTemplate* FindDialogTemplate(HMODULE module, int id) {
+  if (!CarriesResources(module)) return nullptr;
   const auto* table = static_cast<const ResourceTable*>(module);
-  if (std::memcmp(table->mark, kResourceTableMark, sizeof kResourceTableMark) != 0) return nullptr;
   for (int i = 0; i < table->dialogCount; ++i)
     if (table->dialogs[i].id == id) return &table->dialogs[i];
   return nullptr;

@@ -34,5 +34,7 @@ constexpr ResourceTable MakeResourceTable(const DialogTemplate* dialogs, int dia
 
 // The handle by which a resource table is handed out as a module.
 HMODULE ResourceModuleHandle(const ResourceTable& table);
+// True when the module carries a resource table.
+bool CarriesResources(HMODULE module);
 // The dialog template with that id in the module; null when it has none.
 const DialogTemplate* FindDialogTemplate(HMODULE module, int id);

@@ -21,9 +21,19 @@ constexpr int kRestoringSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 struct sigaction previousActions[sizeof kRestoringSignals / sizeof kRestoringSignals[0]];
 
 // A signal that ends the program must not leave the terminal without echo.
+// Then the handler that was there before (the program's notice, which ends
+// the process) has its turn; without one the signal ends the process.
 void RestoreTerminalAndRaise(int signal) {
   if (terminalChanged) tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
   terminalChanged = 0;
+  for (std::size_t i = 0; i < sizeof kRestoringSignals / sizeof kRestoringSignals[0]; ++i) {
+    const struct sigaction& previous = previousActions[i];
+    if (kRestoringSignals[i] != signal || (previous.sa_flags & SA_SIGINFO) != 0) continue;
+    if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN && previous.sa_handler != nullptr) {
+      previous.sa_handler(signal);
+      return;
+    }
+  }
   std::signal(signal, SIG_DFL);
   std::raise(signal);
 }

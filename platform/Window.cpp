@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/CommCtrl.h"
+#include "platform/SystemError.h"
 #include "platform/Threads.h"
 #include "platform/WinGdi.h"
 #include "platform/WindowRecord.h"
@@ -88,9 +89,15 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                      LPVOID param) {
   WNDCLASSW windowClass{};
-  if (!FindClass(className, windowClass)) return nullptr;
+  if (!FindClass(className, windowClass)) {
+    SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+    return nullptr;
+  }
   const auto parentRecord = FindWindowRecord(parent);
-  if (parent != nullptr && parentRecord == nullptr) return nullptr;
+  if (parent != nullptr && parentRecord == nullptr) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
 
   auto record = std::make_shared<WindowRecord>();
   record->className = TextOf(className);

@@ -6,7 +6,7 @@
 
 #include <commctrl.h>
 
-#include "hostapi/host_services.h"
+#include "cli/host_standin.h"
 
 namespace {
 
@@ -34,7 +34,10 @@ LRESULT CALLBACK SkinProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 
 // The client's resource module for the import is the module itself, which
 // carries the progress dialog's template; null until the module is loaded.
-HMODULE UIUTILA_GetModuleRes() { return GetModuleHandleW(L"ledgerline.dll"); }
+// Withheld, the program itself, which carries no dialog.
+HMODULE UIUTILA_GetModuleRes() {
+  return GetModuleHandleW(host_standin::DialogTemplateWithheld() ? nullptr : L"ledgerline.dll");
+}
 
 int UISKIN_InstallWnd(HWND window, const char16_t*) {
   if (window == nullptr) return 1;

@@ -38,7 +38,10 @@ INT_PTR CDialog::DoModal() {
   HGLOBAL loaded = found != nullptr ? ::LoadResource(resources, found) : nullptr;
   const auto* dialogTemplate = static_cast<const DLGTEMPLATE*>(loaded != nullptr ? ::LockResource(loaded) : nullptr);
   if (dialogTemplate == nullptr) {
+    // The caller reads the system's reason from GetLastError.
+    const DWORD error = ::GetLastError();
     ::OutputDebugStringA("CDialog::DoModal: the resource module has no such dialog template\n");
+    ::SetLastError(error);
     return -1;
   }
 
@@ -51,10 +54,12 @@ INT_PTR CDialog::DoModal() {
   HWND dialog = ::CreateDialogIndirectParamW(resources, dialogTemplate, parent, &AttachingDialogProc,
                                              reinterpret_cast<LPARAM>(this));
   if (dialog == nullptr) {
+    const DWORD error = ::GetLastError();
     char reason[96];
-    wsprintfA(reason, "CDialog::DoModal: the dialog cannot be made (error %lu)\n", ::GetLastError());
+    wsprintfA(reason, "CDialog::DoModal: the dialog cannot be made (error %lu)\n", error);
     ::OutputDebugStringA(reason);
     m_continueModal = false;
+    ::SetLastError(error);
     return -1;
   }
   const bool parentWasEnabled = parent != nullptr && ::EnableWindow(parent, FALSE) == 0;

@@ -215,7 +215,8 @@ struct InterruptedRun {
   std::string errors;
 };
 
-InterruptedRun ImportAndInterrupt(const std::string& user, int signalNumber, int terminalColumns) {
+InterruptedRun ImportAndInterrupt(const std::string& user, int signalNumber, int terminalColumns,
+                                  bool keysFromTerminal) {
   int errRead = -1;
   int errWrite = -1;
   std::string terminal;
@@ -245,7 +246,9 @@ InterruptedRun ImportAndInterrupt(const std::string& user, int signalNumber, int
       ioctl(err, TIOCSWINSZ, &size);
     }
     const int nothing = open("/dev/null", O_RDWR);
-    dup2(nothing, STDIN_FILENO);
+    // Standard input on the terminal too: the dialog reads keys from it and
+    // changes the terminal's mode, to be given back on the signal.
+    dup2(keysFromTerminal ? err : nothing, STDIN_FILENO);
     dup2(nothing, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
     execl(LedgerlineProgram(), LedgerlineProgram(), "import", "--user-dir", user.c_str(), "--user", "u1000",
@@ -272,12 +275,14 @@ InterruptedRun ImportAndInterrupt(const std::string& user, int signalNumber, int
 
 struct InterruptCase {
   int signalNumber;
-  int terminalColumns;  // 0: standard error is a pipe
+  int terminalColumns;            // 0: standard error is a pipe
+  bool keysFromTerminal = false;  // standard input is the terminal as well
 };
 
 void PrintTo(const InterruptCase& c, std::ostream* out) {
   *out << (c.signalNumber == SIGINT ? "SIGINT" : "SIGTERM") << " on "
-       << (c.terminalColumns > 0 ? std::to_string(c.terminalColumns) + " columns" : "a pipe");
+       << (c.terminalColumns > 0 ? std::to_string(c.terminalColumns) + " columns" : "a pipe")
+       << (c.keysFromTerminal ? ", keys read from it" : "");
 }
 
 class InterruptTest : public ::testing::TestWithParam<InterruptCase> {};
@@ -286,7 +291,7 @@ TEST_P(InterruptTest, EndsTheLineSaysHowToGoOnAndTheNextRunCompletes) {
   const InterruptCase& c = GetParam();
   TempDir dir;
   const std::string user = FreshCopy(dir, true);
-  const InterruptedRun run = ImportAndInterrupt(user, c.signalNumber, c.terminalColumns);
+  const InterruptedRun run = ImportAndInterrupt(user, c.signalNumber, c.terminalColumns, c.keysFromTerminal);
   ASSERT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == c.signalNumber)
       << "status " << run.status << "\n" << run.errors;
 
@@ -326,7 +331,8 @@ TEST_P(InterruptTest, EndsTheLineSaysHowToGoOnAndTheNextRunCompletes) {
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest,
                          ::testing::Values(InterruptCase{SIGINT, 80}, InterruptCase{SIGTERM, 80},
                                            InterruptCase{SIGINT, 36}, InterruptCase{SIGINT, 0},
-                                           InterruptCase{SIGTERM, 0}));
+                                           InterruptCase{SIGTERM, 0}, InterruptCase{SIGINT, 80, true},
+                                           InterruptCase{SIGTERM, 80, true}));
 
 }  // namespace
 

@@ -12,8 +12,10 @@
 #include <sstream>
 
 #include "cli/keyed_database.h"
+#include "Common/Extend/SQLite3Utils/Utf16.h"
 #include "cli/sample_history.h"
 #include "import/session.h"
+#include "platform/ImportLock.h"
 #include "schema/schema_text.h"
 #include "tests/support/test_db.h"
 
@@ -281,14 +283,68 @@ TEST(ProgramUsageTest, BadUsageExitsWithTwoAndHelpWithZero) {
     EXPECT_NE(help.out.find(code), std::string::npos) << code << "\n" << help.out;
 }
 
+// Options that lack their value, or come twice, are refused with what is wrong.
+TEST(ProgramUsageTest, AnOptionWithoutItsValueOrGivenTwiceIsRefused) {
+  const struct {
+    std::vector<std::string> words;
+    const char* message;
+  } kCases[] = {
+      {{"import", "--user", "--force", "--user-dir", "/tmp"}, "option '--user' needs a value (not '--force')"},
+      {{"import", "--user-dir", "/tmp", "--user=--force"}, "option '--user' needs a value (not '--force')"},
+      {{"demo", "--dir", "--messages", "5"}, "option '--dir' needs a value (not '--messages')"},
+      {{"import", "--user-dir", "/tmp", "--user", "u1", "--user", "u2"}, "option '--user' is given more than once"},
+      {{"import", "--force", "--user-dir", "/tmp", "--user", "u1", "--force"}, "option '--force' is given more than once"},
+      {{"status", "--user-dir", "/tmp", "--user-dir=/tmp"}, "option '--user-dir' is given more than once"},
+  };
+  for (const auto& c : kCases) {
+    const ProgramRun run = RunProgram(c.words);
+    EXPECT_EQ(run.status, 2) << c.message;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
+  }
+}
+
+TEST_F(ProgramTest, ADirectoryWhereAFileBelongsIsNamedAsSuch) {
+  for (const std::string& file : {source(), target()}) {
+    SCOPED_TRACE(file);
+    std::filesystem::remove_all(source());
+    std::filesystem::remove_all(target());
+    if (file == target()) GenerateSampleHistory(source(), 50, 2);
+    std::filesystem::create_directory(file);
+    const ProgramRun run = import();
+    // A missing old file is bad usage; a new file that cannot be made, a failure.
+    EXPECT_EQ(run.status, file == source() ? 2 : 1) << run.err;
+    EXPECT_NE(run.err.find(file + " is a directory"), std::string::npos) << run.err;
+  }
+  const ProgramRun status = RunProgram({"status", "--user-dir", dir_.path()});
+  EXPECT_EQ(status.status, 0) << status.err;  // message.db is a file again
+  std::filesystem::remove(source());
+  std::filesystem::create_directory(source());
+  const ProgramRun refused = RunProgram({"status", "--user-dir", dir_.path()});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find(source() + " is a directory"), std::string::npos) << refused.err;
+}
+
 TEST(ProgramDemoTest, DemoMakesAndImportsASampleDirectoryAndLeavesOthersAlone) {
   TempDir dir;
   const std::string demo = dir.file("demo");
-  for (int round = 0; round < 2; ++round) {  // a second demo starts afresh
-    const ProgramRun run = RunProgram({"demo", "--dir", demo, "--messages", "400"});
+  for (const char* rows : {"400", "000400"}) {  // a second demo starts afresh; leading zeros are a number too
+    const ProgramRun run = RunProgram({"demo", "--dir", demo, "--messages", rows});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("generated 400 rows"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("42 tables: 40 copied, 0 failed, 2 skipped"), std::string::npos) << run.out;
+  }
+
+  // While an import of the directory runs, the demo clears nothing.
+  {
+    ImportLock otherImport;
+    ASSERT_EQ(otherImport.take(Utf8ToUtf16(demo + "/ledgerline.lock")), ImportLockResult::kTaken);
+    const ProgramRun busy = RunProgram({"demo", "--dir", demo, "--messages", "50"});
+    EXPECT_EQ(busy.status, 4) << busy.err;
+    EXPECT_EQ(busy.err, "ledgerline: another import of " + demo + " is running\n");
+    EXPECT_EQ(QueryNumber(demo + "/message.2.db", "select count(*) from chat_msg"),
+              QueryNumber(demo + "/message.db", "select count(*) from chat_msg"));
+    EXPECT_EQ(QueryNumber(demo + "/message.db", "select count(*) from export_info where state = 1"), 42);
   }
 
   const std::string foreign = dir.file("foreign");

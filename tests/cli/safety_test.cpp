@@ -86,6 +86,8 @@ TEST_F(ProgramSafetyTest, SettingsTheModuleWouldMisreadAreRefused) {
       {"LEDGERLINE_BUSY_TIMEOUT_MS=3600001", "from 0 to 3600000"},
       {"LEDGERLINE_BUSY_TIMEOUT_MS=", "LEDGERLINE_BUSY_TIMEOUT_MS must be a whole number"},
       {"LEDGERLINE_PASSPHRASE=", "LEDGERLINE_PASSPHRASE is set but empty"},
+      {"LEDGERLINE_START_TIMEOUT_MS=60001", "LEDGERLINE_START_TIMEOUT_MS must be a whole number of milliseconds from 0 to 60000"},
+      {"LEDGERLINE_START_TIMEOUT_MS=2s", "LEDGERLINE_START_TIMEOUT_MS must be a whole number"},
   };
   for (const Case& c : refused) {
     SCOPED_TRACE(c.setting);
@@ -96,7 +98,9 @@ TEST_F(ProgramSafetyTest, SettingsTheModuleWouldMisreadAreRefused) {
     }
     EXPECT_REFUSED_UNTOUCHED(before);
   }
-  for (const char* accepted : {"LEDGERLINE_BUSY_TIMEOUT_MS=0", "LEDGERLINE_BUSY_TIMEOUT_MS=3600000"}) {
+  for (const char* accepted : {"LEDGERLINE_BUSY_TIMEOUT_MS=0", "LEDGERLINE_BUSY_TIMEOUT_MS=3600000",
+                               "LEDGERLINE_BUSY_TIMEOUT_MS=00001", "LEDGERLINE_BUSY_TIMEOUT_MS=00000000000003600000",
+                               "LEDGERLINE_START_TIMEOUT_MS=0", "LEDGERLINE_START_TIMEOUT_MS=60000"}) {
     const ProgramResult run = status({accepted});
     EXPECT_EQ(run.exitCode, 0) << accepted << run.errors;
   }
@@ -123,6 +127,87 @@ TEST_F(ProgramSafetyTest, WithoutASettingALockHeldForAMomentIsWaitedFor) {
   ASSERT_TRUE(writer.holding());
   const ProgramResult run = status();
   EXPECT_EQ(run.exitCode, 0) << run.errors;
+}
+
+// The setting reaches every open of the program itself, not only the
+// module's: with no wait, a lock held for a moment is a busy file at once.
+TEST_F(ProgramSafetyTest, TheBusyTimeoutSettingIsWhatTheProgramsOwnOpensWait) {
+  makeSource();
+  ASSERT_EQ(import().exitCode, 0);
+  const struct {
+    const char* command;
+    bool onTarget;
+  } kCases[] = {{"status", false}, {"import", false}, {"import", true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.command) + (c.onTarget ? " message.2.db" : " message.db"));
+    // Longer than the program needs to reach the file; far shorter than the default wait.
+    LockHolder writer(c.onTarget ? target() : source(), "begin exclusive; create table writer_was_here(x)", 4000);
+    ASSERT_TRUE(writer.holding());
+    ProgramRun run;
+    run.args = {c.command, "--user-dir", user()};
+    if (std::string(c.command) == "import") run.args.insert(run.args.end(), {"--user", kSampleUserId});
+    run.environment = {"LEDGERLINE_BUSY_TIMEOUT_MS=0"};
+    const ProgramResult result = RunProgram(run);
+    EXPECT_EQ(result.exitCode, 4) << result.errors;
+    EXPECT_NE(result.errors.find("locked by another program"), std::string::npos) << result.errors;
+  }
+}
+
+// A message.db without a table the import reads has nothing to import: it is
+// refused before anything is written to it or made beside it.
+TEST_F(ProgramSafetyTest, AnOldFileWithoutHistoryIsRefusedAndNothingIsWritten) {
+  fs::create_directories(user());
+  const struct {
+    const char* name;
+    std::string bytes;       // written as they are; empty: the SQL below
+    const char* sql;
+  } kCases[] = {
+      {"empty", "", nullptr},
+      {"one byte", "x", nullptr},
+      {"a database of something else", "", "create table notes(x); insert into notes values(1)"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(source());
+    if (c.sql != nullptr)
+      ExecSql(source(), c.sql);
+    else
+      std::ofstream(source(), std::ios::binary) << c.bytes;
+    const std::string before = FileBytes(source());
+    const ProgramResult run = import();
+    EXPECT_EQ(run.exitCode, 2) << run.errors;
+    EXPECT_EQ(run.errors, "ledgerline: " + source() + " holds no history: nothing to import\n");
+    EXPECT_REFUSED_UNTOUCHED(before);
+  }
+}
+
+// The id is written as the history spells it, whatever its letter case on
+// the command line: the new file's index names one user, not two.
+TEST_F(ProgramSafetyTest, TheUserIdIsWrittenAsTheHistorySpellsIt) {
+  makeSource();
+  const ProgramResult run = import({}, "U1000");
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_NE(run.output.find("for user u1000\n"), std::string::npos) << run.output;
+  EXPECT_EQ(QueryNumber(target(), "select count(*) from msg_index where u_from = 'U1000' or u_tos = 'U1000'"), 0);
+  EXPECT_GT(QueryNumber(target(), "select count(*) from msg_index where u_from = 'u1000'"), 0);
+  EXPECT_GT(QueryNumber(target(), "select count(*) from msg_index where u_tos = 'u1000'"), 0);
+}
+
+// A dialog the module cannot make (here: the host's resources lack its
+// template) is a failure with the system's reason, and nothing is imported.
+TEST_F(ProgramSafetyTest, ADialogThatCannotBeShownIsAFailureWithTheSystemsReason) {
+  makeSource();
+  const ProgramResult run = import({"LEDGERLINE_TEST_NO_DIALOG_TEMPLATE=1"});
+  EXPECT_EQ(run.exitCode, 1) << run.errors;
+  EXPECT_EQ(run.errors,
+            "ledgerline: the progress dialog could not be shown: The specified resource name cannot be found in the "
+            "image file. (error 1814)\n");
+  EXPECT_EQ(newRows("chat_msg"), 0);
+  EXPECT_EQ(QueryNumber(source(), "select count(*) from export_info where state <> 0"), 0);
+  // The lock went with the call: the next run imports.
+  const ProgramResult again = import();
+  ASSERT_EQ(again.exitCode, 0) << again.errors;
+  EXPECT_EQ(newRows("chat_msg"), oldRows("chat_msg"));
 }
 
 TEST_F(ProgramSafetyTest, UserIdsThatNameNoPartyOfTheChatsAreRefused) {
@@ -399,6 +484,9 @@ TEST_F(ProgramSafetyTest, AFailedTableIsCopiedByTheNextRun) {
   const ProgramResult again = import();
   EXPECT_EQ(again.exitCode, 0) << again.errors;
   EXPECT_NE(again.output.find("\nsms_msg          copied "), std::string::npos) << again.output;
+  EXPECT_NE(again.output.find("42 tables: 1 copied, 0 failed, 0 skipped, 41 already done, 0 not done"),
+            std::string::npos)
+      << again.output;
   EXPECT_EQ(HistoryDifference(clean, user(), RowOrder::kAfterRetries), "");
 }
 
@@ -416,7 +504,25 @@ TEST_F(ProgramSafetyTest, ANewFileBehindAFullLedgerGetsTheWholeHistory) {
   const ProgramResult again = import();
   EXPECT_EQ(again.exitCode, 0) << again.errors;
   EXPECT_NE(again.output.find("created " + target()), std::string::npos) << again.output;
+  // What this run did, not what the ledger said before it.
+  EXPECT_NE(again.output.find("42 tables: 40 copied, 0 failed, 2 skipped, 0 already done, 0 not done"),
+            std::string::npos)
+      << again.output;
   EXPECT_EQ(HistoryDifference(clean, user()), "");
+}
+
+// A table whose rows and record arrived but whose ledger mark was lost (the
+// process ended in between) was copied by that earlier run, not by this one.
+TEST_F(ProgramSafetyTest, ATableFoundInTheNewFilesRecordIsAlreadyDone) {
+  makeSource();
+  ASSERT_EQ(import().exitCode, 0);
+  ExecSql(source(), "update export_info set state = 0 where table_name in ('chat_msg', 'msg_index')");
+  const ProgramResult again = import();
+  EXPECT_EQ(again.exitCode, 0) << again.errors;
+  EXPECT_NE(again.output.find("42 tables: 0 copied, 0 failed, 0 skipped, 42 already done, 0 not done"),
+            std::string::npos)
+      << again.output;
+  EXPECT_NE(again.output.find("\nchat_msg         already done "), std::string::npos) << again.output;
 }
 
 }  // namespace

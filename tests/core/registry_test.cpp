@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "Common/Extend/SQLite3Utils/Sqlite.h"
+#include "Common/Extend/SQLite3Utils/Utf16.h"
+#include "hostapi/host_services.h"
 #include "import/fault_point.h"
-
-#include "host/host_services.h"
 #include "import/session.h"
 #include "platform/WinUser.h"
 #include "tests/support/test_db.h"
@@ -70,8 +70,10 @@ TEST_F(RunImportTest, EveryRowIsReportedInOrderAndLedgerAndRecordTellCopiedFromF
   RunImport(window_);
 
   ASSERT_EQ(progress.size(), 42u);
+  // Each row comes with what the run did with it.
   for (int i = 0; i < kImportTableCount; ++i) {
-    EXPECT_EQ(progress[i].wParam, 1u);
+    const bool failed = std::u16string(kImportTables[i].name) == u"sms_msg";
+    EXPECT_EQ(progress[i].wParam, static_cast<WPARAM>(failed ? kTableFailed : kTableCopied)) << i;
     EXPECT_EQ(progress[i].entry, &kImportTables[i]);
   }
   EXPECT_EQ(std::u16string(kImportTables[40].name), u"last_msg");
@@ -104,7 +106,13 @@ TEST_F(RunImportTest, FailedTablesAreCopiedAgainAndRecordedOnesAreNot) {
   MarkTableExported(u"group_msg", kLedgerCopied);
   CloseSourceDb();
   RunImport(window_);
-  EXPECT_EQ(progress.size(), 42u);
+  ASSERT_EQ(progress.size(), 42u);
+  // The run tells a table it found done from one it copied.
+  for (const Progress& row : progress) {
+    const std::u16string name = row.entry->name;
+    EXPECT_EQ(row.wParam, static_cast<WPARAM>(name == u"group_msg" ? kTableFoundDone : kTableCopied))
+        << Utf16ToUtf8(name);
+  }
   EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from chat_msg"), 1);
   EXPECT_EQ(target("select msg from group_msg"), (std::vector<Row>{{"earlier"}}));
   EXPECT_EQ(QueryNumber(sourcePath(), "select count(*) from export_info where state = 1"), 42);

@@ -46,7 +46,11 @@ TEST(RowProgressCounters, TablesAddUpToTheRun) {
   now = CurrentRowProgress();
   EXPECT_EQ(now.tableRows, 0);
   EXPECT_EQ(now.runDone, 400);
+  // The next table starts from nothing, not from the rows the last one published.
   StartTableProgress(600);
+  now = CurrentRowProgress();
+  EXPECT_EQ(now.tableDone, 0);
+  EXPECT_EQ(now.runDone, 400);
   PublishTableProgress(300);
   EXPECT_EQ(CurrentRowProgress().runDone, 700);
   FinishTableProgress();

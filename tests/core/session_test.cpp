@@ -223,6 +223,7 @@ TEST(ImportSettingsTest, BusyTimeoutIsAWholeNumberOfMillisecondsOrTheDefault) {
       {nullptr, 60000}, {"", 60000},      {"250", 250},       {"0", 0},      {"3600000", 3600000},
       {"3600001", 60000}, {"abc", 60000}, {"12x", 60000},     {" 12", 60000}, {"-5", 60000},
       {"+7", 60000},    {"1e3", 60000},   {"99999999999999999999", 60000},
+      {"00001", 1},     {"000000000000000000000250", 250},
   };
   for (const Case& c : cases) {
     if (c.setting == nullptr)
@@ -232,6 +233,21 @@ TEST(ImportSettingsTest, BusyTimeoutIsAWholeNumberOfMillisecondsOrTheDefault) {
     EXPECT_EQ(ImportBusyTimeoutMs(), c.milliseconds) << (c.setting ? c.setting : "(not set)");
   }
   unsetenv("LEDGERLINE_BUSY_TIMEOUT_MS");
+}
+
+TEST(ImportSettingsTest, StartTimeoutIsShortByDefaultAndAtMostAMinute) {
+  const struct {
+    const char* setting;  // null: not set
+    int milliseconds;
+  } kCases[] = {{nullptr, 2000}, {"0", 0}, {"0500", 500}, {"60000", 60000}, {"60001", 2000}, {"2s", 2000}};
+  for (const auto& c : kCases) {
+    if (c.setting == nullptr)
+      unsetenv("LEDGERLINE_START_TIMEOUT_MS");
+    else
+      setenv("LEDGERLINE_START_TIMEOUT_MS", c.setting, 1);
+    EXPECT_EQ(ImportStartTimeoutMs(), c.milliseconds) << (c.setting ? c.setting : "(not set)");
+  }
+  unsetenv("LEDGERLINE_START_TIMEOUT_MS");
 }
 
 }  // namespace

@@ -4,15 +4,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
+#include "Common/Extend/SQLite3Utils/Sqlite.h"
 #include "Common/Extend/SQLite3Utils/Utf16.h"
 #include "host/LedgerlineApp.h"
 #include "host/ledgerline_export.h"
 #include "host_test_support.h"
+#include "hostapi/host_services.h"
+#include "import/fault_point.h"
 #include "import/registry.h"
 #include "import/session.h"
 #include "platform/ImportLock.h"
@@ -63,6 +68,35 @@ class OtherProcessLock {
   int release_[2];
   pid_t child_ = -1;
   bool holding_ = false;
+};
+
+// Another program's write transaction on a file (begin: "immediate" keeps
+// other writers out, "exclusive" readers too), held from construction until
+// holdMs later (on a thread of its own); SQLite makes every other connection,
+// also in this process, wait for it.
+class BriefWriter {
+ public:
+  BriefWriter(const std::string& path, const char* begin, int holdMs) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return;
+    const std::string key = ImportPassphrase();
+    sqlite3_key(db_, key.data(), static_cast<int>(key.size()));
+    const std::string sql = std::string("begin ") + begin + "; create table brief_writer(x)";
+    holding_ = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    releaser_ = std::thread([this, holdMs] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+      sqlite3_exec(db_, "rollback", nullptr, nullptr, nullptr);
+    });
+  }
+  ~BriefWriter() {
+    if (releaser_.joinable()) releaser_.join();
+    sqlite3_close(db_);
+  }
+  bool holding() const { return holding_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+  bool holding_ = false;
+  std::thread releaser_;
 };
 
 class EntryTest : public ImportFixture {
@@ -159,6 +193,53 @@ TEST_F(EntryTest, LedgerRowsOfStateZeroCountAsNotDone) {
   EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from chat_msg"), 1);
 }
 
+// The gate runs on the host's UI thread: a locked file is waited for only the
+// start timeout, far below the busy timeout (unset here: a minute), and the
+// call then imports nothing; the next call does.
+TEST_F(EntryTest, AFileLockedAtTheStartIsWaitedForOnlyBriefly) {
+  CreateBundledDatabases();
+  execSource(kOneChatRow);
+  setenv("LEDGERLINE_START_TIMEOUT_MS", "0", 1);
+  for (const std::string& file : {sourcePath(), targetPath()}) {
+    SCOPED_TRACE(file);
+    BriefWriter other(file, "exclusive", 3000);
+    ASSERT_TRUE(other.holding());
+    CallEntry();
+    EXPECT_EQ(dialogsShown(), 0);
+  }
+  EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from chat_msg"), 0);
+  unsetenv("LEDGERLINE_START_TIMEOUT_MS");
+  CallEntry();
+  EXPECT_EQ(dialogsShown(), 1);
+  EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from chat_msg"), 1);
+}
+
+// The worker is no UI thread: it waits the full busy timeout, also when the
+// start timeout is none at all.
+std::unique_ptr<BriefWriter> writerDuringTheRun;
+std::string ledgerFileOfTheRun;
+
+void LockTheLedgerAfterTheFirstTable(ImportFaultPoint point, const char16_t*) {
+  if (point == ImportFaultPoint::kTableCommitted && writerDuringTheRun == nullptr)
+    writerDuringTheRun = std::make_unique<BriefWriter>(ledgerFileOfTheRun, "immediate", 500);
+}
+
+TEST_F(EntryTest, TheWorkerWaitsTheBusyTimeoutNotTheStartTimeout) {
+  CreateBundledDatabases();
+  execSource(kOneChatRow);
+  setenv("LEDGERLINE_START_TIMEOUT_MS", "0", 1);
+  ledgerFileOfTheRun = sourcePath();
+  ImportFaultHookForTests = LockTheLedgerAfterTheFirstTable;
+  CallEntry();
+  ImportFaultHookForTests = nullptr;
+  unsetenv("LEDGERLINE_START_TIMEOUT_MS");
+  ASSERT_NE(writerDuringTheRun, nullptr);
+  EXPECT_TRUE(writerDuringTheRun->holding());
+  writerDuringTheRun.reset();
+  EXPECT_EQ(ledgerRows("state = 1"), kImportTableCount);
+  EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from chat_msg"), 1);
+}
+
 TEST_F(EntryTest, PartialLedgerResumesWithTheTablesNotDone) {
   CreateBundledDatabases();
   execSource(kCreateLedger);
@@ -172,6 +253,11 @@ TEST_F(EntryTest, PartialLedgerResumesWithTheTablesNotDone) {
   EXPECT_EQ(ledgerRows("state = 1"), kImportTableCount);
   EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from chat_msg"), 0);  // done before: not copied again
   EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from group_msg"), 1);
+  // The host hears what this call did with each table.
+  const std::map<std::string, int> outcomes = fake_host::TableOutcomes();
+  ASSERT_EQ(outcomes.size(), static_cast<std::size_t>(kImportTableCount));
+  for (const auto& [table, outcome] : outcomes) EXPECT_EQ(outcome, table == "chat_msg" ? kTableFoundDone : kTableCopied) << table;
+  EXPECT_TRUE(fake_host::ImportErrors().empty());
 }
 
 // The gate decides on the ledger once it is in step with the new file.
@@ -251,9 +337,14 @@ TEST_F(EntryTest, ResourceModuleIsAskedForUntilTheHostHasOne) {
   CreateBundledDatabases();
   fake_host::SetModuleRes(nullptr);
   CallEntry();
-  // No template, no dialog and no import; the host is still asked to re-read.
+  // No template, no dialog and no import, and the host is told why; it is
+  // still asked to re-read.
   EXPECT_EQ(fake_host::GetModuleResCalls(), 1);
   EXPECT_EQ(dialogsShown(), 0);
+  EXPECT_EQ(fake_host::ImportErrors(),
+            std::vector<std::string>{"the progress dialog could not be shown: The specified image file did not "
+                                     "contain a resource section. (error 1812)"});
+  EXPECT_TRUE(fake_host::TableOutcomes().empty());
   EXPECT_EQ(fake_host::ReReadCalls(), 1);
   EXPECT_EQ(ledgerRows(), 0);
   EXPECT_EQ(ResourceModule, nullptr);
@@ -266,6 +357,7 @@ TEST_F(EntryTest, ResourceModuleIsAskedForUntilTheHostHasOne) {
   EXPECT_EQ(ledgerRows("state <> 0"), kImportTableCount);
   EXPECT_EQ(ResourceModule, ResourceModuleHandle(kHostResources));
   EXPECT_EQ(AfxGetResourceHandle(), ResourceModuleHandle(kHostResources));
+  EXPECT_EQ(fake_host::ImportErrors().size(), 1u);  // a dialog shown is no error
 
   // Once kept, the host is not asked again.
   std::filesystem::remove(sourcePath());

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include "host/resource.h"
+#include "hostapi/progress_dialog.h"
 #include "platform/CommCtrl.h"
 #include "platform/DialogTemplate.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Common/Extend/SQLite3Utils/Sqlite.h"
-#include "host/host_services.h"
+#include "hostapi/host_services.h"
 #include "import/convert.h"
 #include "import/handlers.h"
 #include "import/session.h"

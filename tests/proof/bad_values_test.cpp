@@ -14,7 +14,7 @@
 #include "Common/Extend/SQLite3Utils/Utf16.h"
 #include "cli/keyed_database.h"
 #include "import/convert.h"
-#include "host/host_services.h"
+#include "hostapi/host_services.h"
 #include "import/import_run.h"
 #include "import/registry.h"
 #include "import/session.h"

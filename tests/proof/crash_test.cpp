@@ -15,7 +15,7 @@
 
 #include "Common/Extend/SQLite3Utils/Utf16.h"
 #include "cli/sample_history.h"
-#include "host/host_services.h"
+#include "hostapi/host_services.h"
 #include "import/fault_point.h"
 #include "import/import_run.h"
 #include "import/registry.h"

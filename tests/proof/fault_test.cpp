@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "Common/Extend/SQLite3Utils/Sqlite.h"
-#include "host/host_services.h"
+#include "hostapi/host_services.h"
 #include "import/import_run.h"
 #include "import/registry.h"
 #include "import/session.h"

@@ -3,10 +3,13 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <map>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "Common/Extend/SQLite3Utils/Utf16.h"
-#include "host/host_services.h"
+#include "hostapi/host_services.h"
 
 namespace {
 
@@ -15,6 +18,8 @@ struct State {
   std::string userDir;
   std::u16string userId = u"me";
   HMODULE moduleRes = nullptr;
+  std::vector<std::string> importErrors;
+  std::map<std::string, int> outcomes;
   std::atomic<int> reRead{0}, moduleResCalls{0}, addUpdate{0}, skin{0}, currentUser{0};
 };
 
@@ -36,6 +41,8 @@ void Reset() {
   s.userDir.clear();
   s.userId = u"me";
   s.moduleRes = nullptr;
+  s.importErrors.clear();
+  s.outcomes.clear();
   s.reRead = 0;
   s.moduleResCalls = 0;
   s.addUpdate = 0;
@@ -54,6 +61,16 @@ void SetCurrentUserId(const std::u16string& id) {
 }
 
 void SetModuleRes(HMODULE module) { state().moduleRes = module; }
+
+std::vector<std::string> ImportErrors() {
+  std::lock_guard<std::mutex> lock(state().mutex);
+  return state().importErrors;
+}
+
+std::map<std::string, int> TableOutcomes() {
+  std::lock_guard<std::mutex> lock(state().mutex);
+  return state().outcomes;
+}
 
 int ReReadCalls() { return state().reRead; }
 int GetModuleResCalls() { return state().moduleResCalls; }
@@ -99,3 +116,13 @@ int PALA_FileExist(const char16_t* path) {
 }
 
 int SDBMA_UHistory_ReReadDBTableMaxID() { return ++state().reRead; }
+
+void SDBMA_UHistory_TableImported(const char16_t* tableName, int outcome) {
+  std::lock_guard<std::mutex> lock(state().mutex);
+  state().outcomes[Utf16ToUtf8(tableName != nullptr ? tableName : u"")] = outcome;
+}
+
+void UIUTILA_ShowImportError(const char16_t* message) {
+  std::lock_guard<std::mutex> lock(state().mutex);
+  state().importErrors.push_back(Utf16ToUtf8(message != nullptr ? message : u""));
+}

@@ -1,7 +1,9 @@
 // A controllable stand-in for the host's services, for tests.
 #pragma once
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "platform/Win32Types.h"
 
@@ -15,6 +17,11 @@ void SetUserDir(const std::string& dir);
 void SetCurrentUserId(const std::u16string& id);
 // The resource module the host hands out (null: none).
 void SetModuleRes(HMODULE module);
+
+// What the module told the host since Reset: the errors it asked the host to
+// show, and each registry table's outcome in the last call that reached it.
+std::vector<std::string> ImportErrors();
+std::map<std::string, int> TableOutcomes();
 
 // How often the module called each service since Reset.
 int ReReadCalls();

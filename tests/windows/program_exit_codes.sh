@@ -50,4 +50,19 @@ expect 1 "the passphrase does not match" status --user-dir "demo dir"
 export LEDGERLINE_PASSPHRASE="exit code test passphrase"
 expect 2 "--user is empty" import --user-dir "demo dir" --user ""
 expect 2 "was sent or received by 'nobody'" import --user-dir "demo dir" --user nobody
+# Paths name the directory with one kind of separator.
+expect 2 "empty dir\\message.db does not exist" import --user-dir "empty dir" --user u1000
+mkdir -p "dir dir/message.db"
+expect 2 "dir dir\\message.db is a directory" import --user-dir "dir dir" --user u1000
+expect 2 "option '--user' needs a value (not '--force')" import --user-dir "demo dir" --user --force
+expect 2 "option '--user' is given more than once" import --user-dir "demo dir" --user u1000 --user u1000
+: >"empty dir/message.db"
+expect 2 "message.db holds no history" import --user-dir "empty dir" --user u1000
+rm "empty dir/message.db"
+# A dialog the module cannot make: the system's reason, exit 1, nothing imported.
+rm "demo dir/message.2.db"
+LEDGERLINE_TEST_NO_DIALOG_TEMPLATE=1 expect 1 "the progress dialog could not be shown: " \
+  import --user-dir "demo dir" --user u1000
+expect 0 "42 tables: 40 copied, 0 failed, 2 skipped, 0 already done, 0 not done" \
+  import --user-dir "demo dir" --user U1000
 exit $failed
