@@ -418,7 +418,7 @@ namespace {
 // The refused rows the new file keeps; none while it does not exist. A file
 // that cannot be read leaves the ledger still worth showing.
 Refusals RefusalsIfKnown(const std::string& target) {
-  if (!IsFile(target)) return Refusals();
+  if (!MissingFileReason(target).empty()) return Refusals();
   try {
     return ReadRefusals(target, ImportPassphrase());
   } catch (const DatabaseError& e) {
