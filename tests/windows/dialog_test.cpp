@@ -20,6 +20,7 @@
 #include "cli/host_standin.h"
 #include "cli/keyed_database.h"
 #include "cli/sample_history.h"
+#include "import/import_run.h"
 #include "import/registry.h"
 #include "import/session.h"
 #include "schema/schema_text.h"
