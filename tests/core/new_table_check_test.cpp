@@ -13,6 +13,7 @@
 #include "import/db_failure.h"
 #include "import/session.h"
 #include "import/table_copy.h"
+#include "tests/core/notes_copy.h"
 #include "tests/support/test_db.h"
 
 namespace {
@@ -21,20 +22,6 @@ constexpr const char* kIndexTable =
     "create table msg_index(id INTEGER PRIMARY KEY, msg_id, msg_uid, group_id, group_type, type, u_from, u_tos, "
     "mtime, msg);";
 
-// Numbered notes with an index row for each of kind 0, as the message copies do.
-int CopyNotes() {
-  static const TableCopySpec spec{u"select * from notes", u"insert into notes(id, kind, body) values(?, ?, ?)",
-                                  u"notes", true};
-  return CopyTable(spec, [](TableCopy& copy) {
-    SourceRow& row = copy.row();
-    const int kind = row.int32(u"kind");
-    const std::u16string body = row.text(u"body");
-    const std::int64_t id = copy.nextRowId();
-    copy.insert().int64(id).int32(kind).text(body);
-    if (!copy.insert().run()) return;
-    if (kind == 0) copy.writeIndex(IndexRow{id, u"u1", u"g1", u"SUC", 0, u"u1", u"u2", u"t", body.c_str()});
-  });
-}
 
 using EncodingPair = std::pair<const char*, const char*>;
 
