@@ -130,7 +130,9 @@ INSTANTIATE_TEST_SUITE_P(Runs, StartedTogetherTest,
                          ::testing::Values(TogetherCase{2, true}, TogetherCase{3, true}, TogetherCase{3, false}));
 
 // status reads the ledger while an import writes it: it waits out a commit
-// rather than failing, and never sees fewer tables done than before.
+// rather than failing, and never sees fewer tables done than before. A short
+// import may end while the first answer is still being read: the asker then
+// asks once more, so that two answers are always compared.
 TEST(StatusDuringImportTest, AnswersEveryTimeWhileTheImportRuns) {
   TempDir dir;
   const std::string user = FreshCopy(dir, true);
@@ -139,7 +141,7 @@ TEST(StatusDuringImportTest, AnswersEveryTimeWhileTheImportRuns) {
   std::thread asker([&] {
     ProgramRun status;
     status.args = {"status", "--user-dir", user};
-    while (importing) answers.push_back(RunProgram(status));
+    while (importing || answers.size() < 2) answers.push_back(RunProgram(status));
   });
   const ProgramResult run = RunProgram(ImportRun(user));
   importing = false;
