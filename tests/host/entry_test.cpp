@@ -115,6 +115,15 @@ class EntryTest : public ImportFixture {
     AfxSetResourceHandle(AfxGetInstanceHandle());
   }
 
+  // A fresh host and a fresh pair of bundled files, for each case of a table.
+  void StartAfresh() {
+    fake_host::Reset();
+    fake_host::SetUserDir(dir_.path());
+    fake_host::SetModuleRes(ResourceModuleHandle(kHostResources));
+    std::filesystem::remove(sourcePath());
+    std::filesystem::remove(targetPath());
+    CreateBundledDatabases();
+  }
   // One call of the export: always 0, and both connections closed after it.
   void CallEntry() {
     HangGuard guard("LLA_ImportMessage");
@@ -277,12 +286,7 @@ TEST_F(EntryTest, FullLedgerStopsTheGateOnlyWhenTheNewFileAgrees) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fake_host::Reset();
-    fake_host::SetUserDir(dir_.path());
-    fake_host::SetModuleRes(ResourceModuleHandle(kHostResources));
-    std::filesystem::remove(sourcePath());
-    std::filesystem::remove(targetPath());
-    CreateBundledDatabases();
+    StartAfresh();
     writeLedger(c.state);
     const std::string target = c.target;
     if (target == "record") writeRecord();
@@ -403,12 +407,7 @@ TEST_F(EntryTest, CallWhileAnotherCallRunsInTheProcessDoesNothingAndReturnsAtOnc
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    fake_host::Reset();
-    fake_host::SetUserDir(dir_.path());
-    fake_host::SetModuleRes(ResourceModuleHandle(kHostResources));
-    std::filesystem::remove(sourcePath());
-    std::filesystem::remove(targetPath());
-    CreateBundledDatabases();
+    StartAfresh();
     execSource(kOneChatRow);
     execSource(kOneGroupRow);
     HWND hostWindow = CreateWindowExW(0, u"EntryTestHostWindow", u"", 0, 0, 0, 0, 0, nullptr, nullptr,
