@@ -240,7 +240,7 @@ TableOutcomes OutcomesOfTheCall() {
 int ReportOutcome(const std::string& sourcePath, const std::string& targetPath, const Snapshot& before,
                   const Snapshot& after, double seconds) {
   const TableOutcomes outcomes = OutcomesOfTheCall();
-  std::fputs(FormatImportSummary(before, after, outcomes, seconds).c_str(), stdout);
+  std::fputs(FormatImportSummary(GatherImportFacts(before, after, outcomes, seconds)).c_str(), stdout);
   std::fflush(stdout);
   // Refused rows are left out, not a failure: the client may hold them already.
   for (const std::string& line : RefusalLines(after, outcomes)) std::fprintf(stderr, "ledgerline: %s\n", line.c_str());

@@ -50,9 +50,6 @@ std::string ReasonOf(const FailureReasons& reasons, const std::string& table) {
   return found != reasons.end() && !found->second.empty() ? found->second : "no reason recorded";
 }
 
-// One line per failed table with its reason, after the summary.
-std::string FailedTableLines(const LedgerStates& ledger, const FailureReasons& reasons);
-
 long long RefusedRows(const Refusals& refusals, const std::string& table) {
   const auto found = refusals.find(table);
   return found != refusals.end() ? found->second.count : 0;
@@ -112,34 +109,53 @@ std::optional<long long> CountIfReadable(KeyedDatabase& db, const std::string& t
   }
 }
 
+}  // namespace
+
 // The record's columns are found by name: a record made before refusals were
 // kept has none of theirs.
-Refusals ReadRefusalsOf(KeyedDatabase& target) {
-  Refusals refusals;
-  if (!target.hasTable("import_record")) return refusals;
+std::optional<std::map<std::string, RecordEntry>> ReadRecordOf(KeyedDatabase& target) {
+  if (!target.hasTable("import_record")) return std::nullopt;
+  std::map<std::string, RecordEntry> record;
   sqlite3_stmt* statement = nullptr;
   target.check(sqlite3_prepare_v2(target.handle(), "select * from import_record", -1, &statement, nullptr), SQLITE_OK,
                "reading the import record");
   int name = -1;
+  int rows = -1;
   int count = -1;
   int reason = -1;
   for (int column = 0; column < sqlite3_column_count(statement); ++column) {
     const std::string heading = sqlite3_column_name(statement, column);
     if (heading == "table_name") name = column;
+    if (heading == "rows") rows = column;
     if (heading == "refused") count = column;
     if (heading == "refused_reason") reason = column;
   }
   int stepped = SQLITE_DONE;
-  while (name >= 0 && count >= 0 && (stepped = sqlite3_step(statement)) == SQLITE_ROW) {
+  while (name >= 0 && (stepped = sqlite3_step(statement)) == SQLITE_ROW) {
     const auto* table = reinterpret_cast<const char*>(sqlite3_column_text(statement, name));
+    if (table == nullptr) continue;
     const auto* why = reason >= 0 ? reinterpret_cast<const char*>(sqlite3_column_text(statement, reason)) : nullptr;
-    const long long refused = sqlite3_column_int64(statement, count);
-    if (table != nullptr && refused > 0) refusals[table] = Refusal{refused, why != nullptr ? why : ""};
+    RecordEntry& entry = record[table];
+    entry.rows = rows >= 0 ? sqlite3_column_int64(statement, rows) : 0;
+    entry.refusal = Refusal{count >= 0 ? sqlite3_column_int64(statement, count) : 0, why != nullptr ? why : ""};
   }
   sqlite3_finalize(statement);
   target.check(stepped, SQLITE_DONE, "reading the import record");
+  return record;
+}
+
+namespace {
+
+Refusals ReadRefusalsOf(KeyedDatabase& target) {
+  Refusals refusals;
+  const auto record = ReadRecordOf(target);
+  if (!record) return refusals;
+  for (const auto& entry : *record)
+    if (entry.second.refusal.count > 0) refusals[entry.first] = entry.second.refusal;
   return refusals;
 }
+
+}  // namespace
 
 LedgerReading ReadLedgerOf(KeyedDatabase& source) {
   LedgerReading ledger;
@@ -147,8 +163,6 @@ LedgerReading ReadLedgerOf(KeyedDatabase& source) {
   ReadPairs(source, "export_error", "select table_name, reason from export_error", ledger.reasons);
   return ledger;
 }
-
-}  // namespace
 
 LedgerReading ReadLedger(const std::string& sourcePath, const std::string& key) {
   KeyedDatabase source(sourcePath, key, OpenMode::kReadOnly);
@@ -195,53 +209,56 @@ std::string StateWord(const RegistryTable& table, int outcome, int stateAfter) {
   return stateAfter == kStateFailed ? "failed" : "not done";
 }
 
-namespace {
 
-std::string FailedTableLines(const LedgerStates& ledger, const FailureReasons& reasons) {
-  std::string text;
-  for (const RegistryTable& table : RegistryTables())
-    if (StateOf(ledger, table.name) == kStateFailed)
-      text += "failed: " + table.name + ": " + ReasonOf(reasons, table.name) + "\n";
-  return text;
-}
-
-}  // namespace
-
-std::string FormatImportSummary(const Snapshot& before, const Snapshot& after, const TableOutcomes& outcomes,
-                                double seconds) {
-  std::string text = Line("%-16s %-12s %10s %10s %10s %10s %10s", "table", "state", "old rows", "new before",
-                          "new after", "written", "refused");
-  std::map<std::string, int> states;
+ImportFacts GatherImportFacts(const Snapshot& before, const Snapshot& after, const TableOutcomes& outcomes,
+                              double seconds) {
+  ImportFacts facts;
   std::set<std::string> countedSources;
-  long long oldRows = 0;
-  long long written = 0;
-  long long refused = 0;
   for (const RegistryTable& table : RegistryTables()) {
     const auto outcome = outcomes.find(table.name);
-    const std::string state = StateWord(table, outcome != outcomes.end() ? outcome->second : kTableNotReached,
-                                        StateOf(after.ledger, table.name));
-    ++states[state];
+    ImportTableFacts row;
+    row.name = table.name;
+    row.state = StateWord(table, outcome != outcomes.end() ? outcome->second : kTableNotReached,
+                          StateOf(after.ledger, table.name));
     const TableCounts& was = before.counts.at(table.name);
     const TableCounts& is = after.counts.at(table.name);
-    std::optional<long long> added;
-    if (was.newRows.has_value() && is.newRows.has_value()) added = *is.newRows - *was.newRows;
-    if (was.oldRows.has_value() && countedSources.insert(table.sourceTable).second) oldRows += *was.oldRows;
-    written += added.value_or(0);
+    row.oldRows = was.oldRows;
+    row.newBefore = was.newRows;
+    row.newAfter = is.newRows;
+    if (was.newRows.has_value() && is.newRows.has_value()) row.written = *is.newRows - *was.newRows;
+    if (was.oldRows.has_value() && countedSources.insert(table.sourceTable).second) facts.oldRows += *was.oldRows;
+    facts.written += row.written.value_or(0);
     // Refusals belong to the copy that met them: a table copied by this call.
-    const long long refusedHere = state == "copied" ? RefusedRows(after.refusals, table.name) : 0;
-    refused += refusedHere;
-    text += Line("%-16s %-12s %10s %10s %10s %10s %10lld", table.name.c_str(), state.c_str(),
-                 CountText(was.oldRows).c_str(), CountText(was.newRows).c_str(), CountText(is.newRows).c_str(),
-                 CountText(added).c_str(), refusedHere);
+    row.refused = row.state == "copied" ? RefusedRows(after.refusals, table.name) : 0;
+    facts.refused += row.refused;
+    // The rebuilt index counts as copied: its rows arrived.
+    if (row.state == "copied" || row.state == "rebuilt") ++facts.copied;
+    if (row.state == "failed") ++facts.failed;
+    if (row.state == "skipped") ++facts.skipped;
+    if (row.state == "already done") ++facts.alreadyDone;
+    if (row.state == "not done") ++facts.notDone;
+    facts.tables.push_back(row);
   }
-  // The rebuilt index counts as copied: its rows arrived.
-  text += Line("%zu tables: %d copied, %d failed, %d skipped, %d already done, %d not done", RegistryTables().size(),
-               states["copied"] + states["rebuilt"], states["failed"], states["skipped"], states["already done"],
-               states["not done"]);
-  const double perSecond = seconds > 0 ? static_cast<double>(written) / seconds : 0.0;
-  text += Line("%lld old rows, %lld rows written, %lld refused in %.2f s (%.0f rows/s)", oldRows, written, refused,
-               seconds, perSecond);
-  text += FailedTableLines(after.ledger, after.reasons);
+  facts.seconds = seconds;
+  facts.rowsPerSecond = seconds > 0 ? static_cast<double>(facts.written) / seconds : 0.0;
+  for (const RegistryTable& table : RegistryTables())
+    if (StateOf(after.ledger, table.name) == kStateFailed)
+      facts.failures.push_back(FailedTable{table.name, ReasonOf(after.reasons, table.name)});
+  return facts;
+}
+
+std::string FormatImportSummary(const ImportFacts& facts) {
+  std::string text = Line("%-16s %-12s %10s %10s %10s %10s %10s", "table", "state", "old rows", "new before",
+                          "new after", "written", "refused");
+  for (const ImportTableFacts& row : facts.tables)
+    text += Line("%-16s %-12s %10s %10s %10s %10s %10lld", row.name.c_str(), row.state.c_str(),
+                 CountText(row.oldRows).c_str(), CountText(row.newBefore).c_str(), CountText(row.newAfter).c_str(),
+                 CountText(row.written).c_str(), row.refused);
+  text += Line("%zu tables: %d copied, %d failed, %d skipped, %d already done, %d not done", facts.tables.size(),
+               facts.copied, facts.failed, facts.skipped, facts.alreadyDone, facts.notDone);
+  text += Line("%lld old rows, %lld rows written, %lld refused in %.2f s (%.0f rows/s)", facts.oldRows, facts.written,
+               facts.refused, facts.seconds, facts.rowsPerSecond);
+  for (const FailedTable& failure : facts.failures) text += "failed: " + failure.name + ": " + failure.reason + "\n";
   return text;
 }
 
@@ -256,6 +273,12 @@ std::vector<std::string> RefusalLines(const Snapshot& after, const TableOutcomes
   return lines;
 }
 
+std::string LedgerStateWord(const RegistryTable& table, const LedgerStates& ledger) {
+  const int state = StateOf(ledger, table.name);
+  // The ledger names a copied table as its copy did.
+  return StateWord(table, state == kStateCopied ? kTableCopied : kTableNotReached, state);
+}
+
 std::string FormatLedgerStatus(const LedgerReading& ledger, const Refusals& refusals) {
   std::string text = Line("%-16s %s", "table", "state");
   int done = 0;
@@ -265,8 +288,7 @@ std::string FormatLedgerStatus(const LedgerReading& ledger, const Refusals& refu
     const int state = StateOf(ledger.states, table.name);
     done += state == kStateCopied ? 1 : 0;
     failed += state == kStateFailed ? 1 : 0;
-    // The ledger names a copied table as its copy did.
-    std::string line = StateWord(table, state == kStateCopied ? kTableCopied : kTableNotReached, state);
+    std::string line = LedgerStateWord(table, ledger.states);
     if (state == kStateFailed) line += ": " + ReasonOf(ledger.reasons, table.name);
     const auto refusal = refusals.find(table.name);
     if (state == kStateCopied && refusal != refusals.end()) {

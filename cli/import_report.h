@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class KeyedDatabase;
+
 // A registry table as the program sees it.
 struct RegistryTable {
   std::string name;         // the name in the registry, the ledger and the new database
@@ -61,6 +63,20 @@ LedgerReading ReadLedger(const std::string& sourcePath, const std::string& key);
 // before they were kept, or no record).
 Refusals ReadRefusals(const std::string& targetPath, const std::string& key);
 
+// The same readings on a connection already open.
+LedgerReading ReadLedgerOf(KeyedDatabase& source);
+
+// One table in the new file's record: the rows its copy wrote and those the
+// new table refused.
+struct RecordEntry {
+  long long rows = 0;
+  Refusal refusal;
+};
+// The record by table name; nothing when the new file has no record.
+std::optional<std::map<std::string, RecordEntry>> ReadRecordOf(KeyedDatabase& target);
+// The state word of a table in a ledger alone (status, verify).
+std::string LedgerStateWord(const RegistryTable& table, const LedgerStates& ledger);
+
 // What the module's call did with each table (ImportTableOutcome, as the
 // module told the host); a table missing here was not reached.
 using TableOutcomes = std::map<std::string, int>;
@@ -73,9 +89,41 @@ std::string StateWord(const RegistryTable& table, int outcome, int stateAfter);
 // The registry tables not copied (state other than 1) in a ledger, in run order.
 std::vector<std::string> TablesNotDone(const LedgerStates& ledger);
 
+// What one call did, table by table, as the summary reports it. Filled once;
+// the text summary and the JSON report both print from it.
+struct ImportTableFacts {
+  std::string name;
+  std::string state;  // StateWord
+  std::optional<long long> oldRows;
+  std::optional<long long> newBefore;
+  std::optional<long long> newAfter;
+  std::optional<long long> written;  // rows the new table gained
+  long long refused = 0;             // rows the new table refused (tables this call copied)
+};
+struct FailedTable {
+  std::string name;
+  std::string reason;
+};
+struct ImportFacts {
+  std::vector<ImportTableFacts> tables;  // in run order
+  // Tables per state word; the rebuilt index counts as copied.
+  int copied = 0;
+  int failed = 0;
+  int skipped = 0;
+  int alreadyDone = 0;
+  int notDone = 0;
+  long long oldRows = 0;  // each old table counted once
+  long long written = 0;
+  long long refused = 0;
+  double seconds = 0;
+  double rowsPerSecond = 0;
+  std::vector<FailedTable> failures;  // the ledger's failed tables after the call
+};
+
+ImportFacts GatherImportFacts(const Snapshot& before, const Snapshot& after, const TableOutcomes& outcomes,
+                              double seconds);
 // The summary table: one line per registry table, then the totals.
-std::string FormatImportSummary(const Snapshot& before, const Snapshot& after, const TableOutcomes& outcomes,
-                                double seconds);
+std::string FormatImportSummary(const ImportFacts& facts);
 // For each table this call copied with rows the new table refused, a line
 // "TABLE: N rows refused by the new table (the first: REASON)".
 std::vector<std::string> RefusalLines(const Snapshot& after, const TableOutcomes& outcomes);
