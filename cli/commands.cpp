@@ -13,11 +13,13 @@
 #include "cli/file_path.h"
 #include "cli/host_standin.h"
 #include "cli/import_report.h"
+#include "cli/json_reports.h"
 #include "cli/keyed_database.h"
 #include "cli/module_loader.h"
 #include "cli/program_settings.h"
 #include "cli/sample_history.h"
 #include "cli/user_check.h"
+#include "cli/verification.h"
 #include "hostapi/import_terms.h"
 #include "platform/ImportLock.h"
 #include "platform/Interrupts.h"
@@ -237,17 +239,34 @@ TableOutcomes OutcomesOfTheCall() {
   return outcomes;
 }
 
+// How the program reports: the text for a reader, or one JSON document on
+// standard output for a script (what the text tells besides its report then
+// goes to standard error).
+enum class Report { kText, kJson };
+
+Report ReportOf(const OptionValues& options) { return options.count("json") != 0 ? Report::kJson : Report::kText; }
+
+// Where a line that is not the report goes.
+std::FILE* NoticeStream(Report report) { return report == Report::kJson ? stderr : stdout; }
+
 int ReportOutcome(const std::string& sourcePath, const std::string& targetPath, const Snapshot& before,
-                  const Snapshot& after, double seconds) {
+                  const Snapshot& after, double seconds, Report report) {
   const TableOutcomes outcomes = OutcomesOfTheCall();
-  std::fputs(FormatImportSummary(GatherImportFacts(before, after, outcomes, seconds)).c_str(), stdout);
-  std::fflush(stdout);
+  const ImportFacts facts = GatherImportFacts(before, after, outcomes, seconds);
+  if (report == Report::kText) {
+    std::fputs(FormatImportSummary(facts).c_str(), stdout);
+    std::fflush(stdout);
+  }
   // Refused rows are left out, not a failure: the client may hold them already.
   for (const std::string& line : RefusalLines(after, outcomes)) std::fprintf(stderr, "ledgerline: %s\n", line.c_str());
   const std::vector<std::string> notDone = TablesNotDone(after.ledger);
+  const auto printJson = [&](int status) {
+    if (report == Report::kJson) std::fputs(ImportJson(facts, notDone, status).c_str(), stdout);
+    return status;
+  };
   if (notDone.empty()) {
-    if (host_standin::ReReadRequests() == 0) std::printf("nothing was left to import\n");
-    return kExitDone;
+    if (host_standin::ReReadRequests() == 0) std::fprintf(NoticeStream(report), "nothing was left to import\n");
+    return printJson(kExitDone);
   }
   std::string names;
   bool unmarked = false;
@@ -261,9 +280,9 @@ int ReportOutcome(const std::string& sourcePath, const std::string& targetPath, 
   bool locked = !lockedFile.empty();
   if (locked) std::fprintf(stderr, "ledgerline: %s is locked by another program\n", lockedFile.c_str());
   if (unmarked && !locked) locked = SayWhyTheLedgerWasNotWritten(sourcePath);
-  return Fail(locked ? kExitBusy : kExitIncomplete,
-              std::to_string(notDone.size()) + " of " + std::to_string(RegistryTables().size()) +
-                  " tables are not copied (" + names + "); running the same command again retries them");
+  return printJson(Fail(locked ? kExitBusy : kExitIncomplete,
+                        std::to_string(notDone.size()) + " of " + std::to_string(RegistryTables().size()) +
+                            " tables are not copied (" + names + "); running the same command again retries them"));
 }
 
 // Takes the directory's import lock (one import of a directory at a time);
@@ -282,7 +301,7 @@ int TakeDirectoryLock(const std::string& directory, ImportLock& lock) {
   return Fail(kExitFailed, "cannot lock " + lockPath + ": " + std::strerror(errno));
 }
 
-int RunImport(const std::string& directory, std::string userId, bool force,
+int RunImport(const std::string& directory, std::string userId, bool force, Report report,
               HistoryEncoding newFileEncoding = HistoryEncoding::kUtf16) {
   const std::string refused = RefusedArguments(directory, userId);
   if (!refused.empty()) return Fail(kExitUsage, refused);
@@ -316,8 +335,10 @@ int RunImport(const std::string& directory, std::string userId, bool force,
   } catch (const DatabaseError& e) {
     return Fail(ExitCodeFor(e), e.what());
   }
-  if (created) std::printf("created %s from the bundled new schema\n", target.c_str());
-  if (schemaGiven && !created) std::printf("%s held no tables: gave it the bundled new schema\n", target.c_str());
+  std::FILE* notices = NoticeStream(report);
+  if (created) std::fprintf(notices, "created %s from the bundled new schema\n", target.c_str());
+  if (schemaGiven && !created)
+    std::fprintf(notices, "%s held no tables: gave it the bundled new schema\n", target.c_str());
 
   const std::string key = ImportPassphrase();
   Snapshot before;
@@ -330,8 +351,8 @@ int RunImport(const std::string& directory, std::string userId, bool force,
   }
   host_standin::SetUserDirectory(directory);
   host_standin::SetUserId(userId);
-  std::printf("importing %s into %s for user %s\n", source.c_str(), target.c_str(), userId.c_str());
-  std::fflush(stdout);
+  std::fprintf(notices, "importing %s into %s for user %s\n", source.c_str(), target.c_str(), userId.c_str());
+  std::fflush(notices);
 
   InstallInterruptHandler();
   SetInterruptNotice(StandardErrorIsTerminal() ? kInterruptedOnTerminal : kInterrupted);
@@ -345,7 +366,7 @@ int RunImport(const std::string& directory, std::string userId, bool force,
   if (const char* failure = host_standin::ImportError()) return Fail(kExitFailed, failure);
 
   try {
-    return ReportOutcome(source, target, before, TakeSnapshot(source, target, key), seconds);
+    return ReportOutcome(source, target, before, TakeSnapshot(source, target, key), seconds, report);
   } catch (const DatabaseError& e) {
     return Fail(ExitCodeFor(e), std::string("after the import: ") + e.what());
   }
@@ -430,7 +451,7 @@ Refusals RefusalsIfKnown(const std::string& target) {
 }  // namespace
 
 int ImportCommand(const OptionValues& options) {
-  return RunImport(options.at("user-dir"), options.at("user"), options.count("force") != 0);
+  return RunImport(options.at("user-dir"), options.at("user"), options.count("force") != 0, ReportOf(options));
 }
 
 int StatusCommand(const OptionValues& options) {
@@ -441,8 +462,10 @@ int StatusCommand(const OptionValues& options) {
   if (!missing.empty()) return Fail(kExitUsage, missing);
   try {
     const LedgerReading ledger = ReadLedger(source, ImportPassphrase());
-    std::fputs(FormatLedgerStatus(ledger, RefusalsIfKnown(InDirectory(options.at("user-dir"), kTargetFile))).c_str(),
-               stdout);
+    const Refusals refusals = RefusalsIfKnown(InDirectory(options.at("user-dir"), kTargetFile));
+    const std::string text =
+        ReportOf(options) == Report::kJson ? StatusJson(ledger, refusals) : FormatLedgerStatus(ledger, refusals);
+    std::fputs(text.c_str(), stdout);
   } catch (const DatabaseError& e) {
     return Fail(ExitCodeFor(e) == kExitIncomplete ? kExitFailed : ExitCodeFor(e), e.what());
   }
@@ -487,5 +510,47 @@ int DemoCommand(const OptionValues& options) {
   } catch (const DatabaseError& e) {
     return Fail(kExitFailed, e.what());
   }
-  return RunImport(directory, kSampleUserId, false, encoding);
+  return RunImport(directory, kSampleUserId, false, Report::kText, encoding);
+}
+
+namespace {
+
+// The chats' directions were decided by the user id the import was given: a
+// history whose one-to-one messages never name the signed-in user was
+// imported for someone else (or with a mistyped id).
+void CheckChatUser(const std::string& sourcePath, const std::string& userId, Verification& verification) {
+  KeyedDatabase source(sourcePath, ImportPassphrase(), OpenMode::kReadOnly);
+  std::string spelling;
+  if (FindUserInChats(source, userId, spelling) != UserMatch::kNotNamed) return;
+  for (TableVerification& table : verification.tables)
+    if (table.name == "chat_msg")
+      table.problems.push_back("no one-to-one message of the old file was sent or received by '" + userId +
+                               "', so the messages' directions were not decided for this user");
+}
+
+}  // namespace
+
+int VerifyCommand(const OptionValues& options) {
+  std::string error;
+  if (!CheckEnvironmentSettings(error)) return Fail(kExitUsage, error);
+  const std::string& directory = options.at("user-dir");
+  const auto user = options.find("user");
+  if (user != options.end() && (user->second.empty() || !IsValidUtf8(user->second)))
+    return BadOptionValue("verify", "--user takes the id of the user signed in to the client (UTF-8, not empty)");
+  const std::string source = InDirectory(directory, kSourceFile);
+  std::string missing = MissingFileReason(source);
+  if (!missing.empty()) return Fail(kExitUsage, missing);
+  const std::string target = InDirectory(directory, kTargetFile);
+  missing = MissingFileReason(target);
+  if (!missing.empty()) return Fail(kExitIncomplete, missing + ": nothing was imported");
+  try {
+    Verification verification = VerifyHistory(source, target, ImportPassphrase());
+    if (user != options.end()) CheckChatUser(source, user->second, verification);
+    const std::string text =
+        ReportOf(options) == Report::kJson ? VerificationJson(verification) : FormatVerification(verification);
+    std::fputs(text.c_str(), stdout);
+    return verification.consistent() ? kExitDone : kExitIncomplete;
+  } catch (const DatabaseError& e) {
+    return Fail(ExitCodeFor(e) == kExitIncomplete ? kExitFailed : ExitCodeFor(e), e.what());
+  }
 }

@@ -19,6 +19,9 @@ constexpr int kExitBusy = 4;        // another import of the directory runs, or 
 int ImportCommand(const OptionValues& options);
 // The ledger of message.db.
 int StatusCommand(const OptionValues& options);
+// Checks what an import left in the user directory: exit 0 when every table
+// is consistent, 3 when not. Only reads.
+int VerifyCommand(const OptionValues& options);
 // A sample user directory, generated and then imported.
 int DemoCommand(const OptionValues& options);
 

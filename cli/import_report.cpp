@@ -98,18 +98,20 @@ void ReadPairs(KeyedDatabase& db, const char* table, const char* sql, std::map<s
   db.check(stepped, SQLITE_DONE, "reading the ledger");
 }
 
+
+}  // namespace
+
 // A damaged table cannot be counted; the import meets it on its own (it fails
 // that table), so the summary shows it without a count. A lock is no damage.
-std::optional<long long> CountIfReadable(KeyedDatabase& db, const std::string& table) {
+std::optional<long long> CountIfReadable(KeyedDatabase& db, const std::string& table, std::string* error) {
   try {
     return db.countRows(table);
   } catch (const DatabaseError& e) {
     if (e.kind() == DatabaseError::Kind::kLocked) throw;
+    if (error != nullptr) *error = e.what();
     return std::nullopt;
   }
 }
-
-}  // namespace
 
 // The record's columns are found by name: a record made before refusals were
 // kept has none of theirs.

@@ -74,6 +74,9 @@ struct RecordEntry {
 };
 // The record by table name; nothing when the new file has no record.
 std::optional<std::map<std::string, RecordEntry>> ReadRecordOf(KeyedDatabase& target);
+// count(*) of a table; nothing when it is missing or too damaged to count
+// (error then says why, when given). A lock held past the busy timeout throws.
+std::optional<long long> CountIfReadable(KeyedDatabase& db, const std::string& table, std::string* error = nullptr);
 // The state word of a table in a ledger alone (status, verify).
 std::string LedgerStateWord(const RegistryTable& table, const LedgerStates& ledger);
 

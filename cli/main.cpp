@@ -25,13 +25,26 @@ const std::vector<Command>& Commands() {
         "is copied by the next run of the same command.",
         {{"user-dir", "DIR", true, "the user directory holding message.db"},
          {"user", "ID", true, "the signed-in user's id (decides who sent a chat message)"},
-         {"force", nullptr, false, "import even when no one-to-one message names ID"}}},
+         {"force", nullptr, false, "import even when no one-to-one message names ID"},
+         {"json", nullptr, false, "print the summary as one JSON document (progress stays on standard error)"}}},
        ImportCommand},
       {{"status",
         "Shows the export ledger of DIR/message.db: which of the 42 tables are copied, failed (with\n"
         "the reason) or not done. Reads only; works while an import runs.",
-        {{"user-dir", "DIR", true, "the user directory holding message.db"}}},
+        {{"user-dir", "DIR", true, "the user directory holding message.db"},
+         {"json", nullptr, false, "print the ledger as one JSON document"}}},
        StatusCommand},
+      {{"verify",
+        "Checks what an import left in DIR: per table the rows of the old and the new table, the\n"
+        "rows the new file's record says were written and refused, the table's rows in msg_index\n"
+        "against the rows that should have one, and whether the ledger and the record agree; then\n"
+        "SQLite's integrity check of the whole new file (every page is read). Ends with\n"
+        "\"verified: N tables consistent\" (exit 0) or the tables that are not (exit 3). Reads\n"
+        "only; works while the client or an import runs.",
+        {{"user-dir", "DIR", true, "the user directory holding message.db and message.2.db"},
+         {"user", "ID", false, "the signed-in user's id: the old chats must name it"},
+         {"json", nullptr, false, "print the findings as one JSON document"}}},
+       VerifyCommand},
       {{"demo",
         "Makes a sample user directory (an encrypted old history with generated rows and an empty\n"
         "new one) and imports it. Both files keep their texts in UTF-16, as the client makes them,\n"
@@ -57,12 +70,13 @@ void PrintUsage(std::FILE* out) {
              "                              shows (on the host's window thread), 0 to 60000 (default 2000)\n"
              "\n"
              "exit codes:\n"
-             "  0  done (also when nothing was left to import)\n"
+             "  0  done (also when nothing was left to import); verify: every table is consistent\n"
              "  1  failed: the module cannot be loaded, message.2.db cannot be created, a file is not\n"
              "     a database or the passphrase does not match, or the progress dialog could not be shown\n"
              "  2  bad usage, a missing directory or message.db (or a directory in its place), a\n"
              "     message.db that holds no history, a refused --user or setting\n"
-             "  3  incomplete: a table failed or is not done, or the ledger in message.db cannot be written\n"
+             "  3  incomplete: a table failed or is not done, or the ledger in message.db cannot be written;\n"
+             "     verify: a table is not consistent, or message.2.db is missing or damaged\n"
              "  4  busy: another import of the directory is running, or a file stays locked by another\n"
              "     program past the busy timeout\n",
              out);
