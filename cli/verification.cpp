@@ -1,6 +1,7 @@
 #include "cli/verification.h"
 
 #include <map>
+#include <sstream>
 
 #include "Common/Extend/SQLite3Utils/Sqlite.h"
 #include "cli/import_report.h"
@@ -52,10 +53,14 @@ std::string ReadFailure(KeyedDatabase& db, const std::string& table) {
 std::vector<std::string> IntegrityCheck(KeyedDatabase& db) {
   std::vector<std::string> lines;
   sqlite3_stmt* statement = nullptr;
-  int result = sqlite3_prepare_v2(db.handle(), "pragma integrity_check", -1, &statement, nullptr);
+  // Past the first damaged page every page after it may fail to read as
+  // well: the first lines tell what is wrong.
+  int result = sqlite3_prepare_v2(db.handle(), "pragma integrity_check(20)", -1, &statement, nullptr);
   while (result == SQLITE_OK && (result = sqlite3_step(statement)) == SQLITE_ROW) {
-    const auto* line = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-    lines.emplace_back(line != nullptr ? line : "");
+    // SQLite may put several findings in one row, a line each.
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    std::istringstream found(text != nullptr ? text : "");
+    for (std::string line; std::getline(found, line);) lines.push_back(line);
     result = SQLITE_OK;
   }
   if (result != SQLITE_DONE) {
@@ -137,7 +142,13 @@ void ReadNewFile(KeyedDatabase& target, std::vector<TableVerification>& tables, 
     }
     std::string error;
     table.newRows = CountIfReadable(target, table.name, &error);
-    if (!error.empty()) table.problems.push_back("the new table cannot be read: " + error);
+    if (!error.empty()) {
+      table.problems.push_back("the new table cannot be read: " + error);
+      // SQLite keeps a page it could not read as the transaction's error
+      // until the transaction ends; the other tables are read in a new one.
+      target.exec("rollback");
+      target.exec("begin");
+    }
     const IndexedTable* indexed = IndexedTableOf(table.name);
     if (indexed == nullptr || !indexReadable || !table.newRows.has_value()) continue;
     try {
@@ -226,7 +237,7 @@ std::string FormatVerification(const Verification& verification) {
   text += problems;
   for (const std::string& problem : verification.fileProblems) text += "message.2.db: " + problem + "\n";
   std::string integrity;
-  for (const std::string& found : verification.integrity) integrity += (integrity.empty() ? "" : "; ") + found;
+  for (const std::string& found : verification.integrity) integrity += (integrity.empty() ? "" : "\n  ") + found;
   text += "integrity check of message.2.db: " + integrity + "\n";
   const std::vector<std::string> inconsistent = verification.inconsistentTables();
   if (verification.consistent())
