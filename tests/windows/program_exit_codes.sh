@@ -42,11 +42,25 @@ expect 0 "42 tables: 40 copied, 0 failed, 2 skipped, 0 already done, 0 not done"
 expect 0 "42 tables: 0 copied, 0 failed, 0 skipped, 42 already done, 0 not done" \
   import --user-dir "demo dir" --user u1000
 expect 0 "42 of 42 tables done, 0 failed" status --user-dir "demo dir"
+expect 0 '"command": "status"' status --user-dir "demo dir" --json
+expect 0 "verified: 42 tables consistent" verify --user-dir "demo dir" --user U1000
+expect 0 '"consistent": true' verify --user-dir "demo dir" --json
+expect 0 '"already_done": 42' import --user-dir "demo dir" --user u1000 --json
+expect 3 "chat_msg: no one-to-one message" verify --user-dir "demo dir" --user nobody
+# An index row gone (removed by Debian's SQLCipher shell): the table it belongs to is named.
+mkdir -p "changed dir"
+cp "demo dir/message.db" "demo dir/message.2.db" "changed dir/"
+printf "pragma key='%s';\ndelete from msg_index where id = (select min(id) from msg_index where type = 24);\n" \
+  "$LEDGERLINE_PASSPHRASE" | sqlcipher -batch "changed dir/message.2.db" >/dev/null
+expect 3 "group_msg: msg_index holds" verify --user-dir "changed dir"
+rm "changed dir/message.2.db"
+expect 3 "message.2.db does not exist" verify --user-dir "changed dir"
 mkdir -p "foreign dir"
 cp "demo dir/message.db" "foreign dir/message.db"
 expect 2 "holds history files that the demo did not make" demo --dir "foreign dir" --messages 1
 export LEDGERLINE_PASSPHRASE="another passphrase"
 expect 1 "the passphrase does not match" status --user-dir "demo dir"
+expect 1 "the passphrase does not match" verify --user-dir "demo dir"
 export LEDGERLINE_PASSPHRASE="exit code test passphrase"
 expect 2 "--user is empty" import --user-dir "demo dir" --user ""
 expect 2 "was sent or received by 'nobody'" import --user-dir "demo dir" --user nobody
