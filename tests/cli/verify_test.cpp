@@ -4,12 +4,14 @@
 // name. The JSON reports parse and carry the numbers the text shows.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -278,6 +280,32 @@ TEST_F(VerifyTest, StatusJsonCarriesTheLedgerOfTheText) {
     }
     EXPECT_TRUE(found) << expected << "\n" << text.output;
   }
+}
+
+// verify only reads: while an import writes both files it answers every
+// time (the tables not yet copied make it exit 3), and once the import has
+// ended the history verifies.
+TEST(VerifyDuringImportTest, AnswersWhileTheImportRunsAndVerifiesAfterIt) {
+  TempDir dir;
+  const std::string user = dir.path() + "/user";
+  MakeSampleDirectory(user, kRows * 10);
+  std::atomic<bool> importing{true};
+  std::vector<ProgramResult> answers;
+  ProgramRun verify;
+  verify.args = {"verify", "--user-dir", user};
+  std::thread asker([&] {
+    while (importing || answers.size() < 2) answers.push_back(RunProgram(verify));
+  });
+  const ProgramResult run = RunProgram(ImportRun(user));
+  importing = false;
+  asker.join();
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  for (const ProgramResult& answer : answers) {
+    EXPECT_TRUE(answer.exitCode == 0 || answer.exitCode == 3) << answer.exitCode << answer.errors;
+    EXPECT_NE(answer.output.find("verified"), std::string::npos) << answer.output << answer.errors;
+  }
+  const ProgramResult after = RunProgram(verify);
+  EXPECT_EQ(after.exitCode, 0) << after.output;
 }
 
 // Two copies of one history, imported the one with the text summary and the
