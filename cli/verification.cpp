@@ -189,16 +189,14 @@ Verification VerifyHistory(const std::string& sourcePath, const std::string& tar
   ReadNewFile(target, verification.tables, verification.fileProblems);
   verification.integrity = IntegrityCheck(target);
   const bool damaged = !verification.integrityOk();
-  const auto& registry = RegistryTables();
-  for (std::size_t i = 0; i < verification.tables.size(); ++i) {
-    TableVerification& table = verification.tables[i];
+  for (TableVerification& table : verification.tables) {
     const auto state = ledger.states.find(table.name);
     CheckLedgerAgainstRecord(table, state != ledger.states.end() && state->second == kStateCopied);
     CheckRows(table);
     CheckIndex(table);
     // A damaged file: name the tables whose own pages cannot be read.
     if (damaged && table.newRows.has_value()) {
-      const std::string failure = ReadFailure(target, registry[i].name);
+      const std::string failure = ReadFailure(target, table.name);
       if (!failure.empty()) table.problems.push_back("the new table cannot be read: " + failure);
     }
   }
