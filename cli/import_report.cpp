@@ -112,32 +112,11 @@ std::optional<long long> CountIfReadable(KeyedDatabase& db, const std::string& t
   }
 }
 
-// The record's columns are found by name: a record made before refusals were
-// kept has none of theirs.
-Refusals ReadRefusalsOf(KeyedDatabase& target) {
+// The refused rows among the record's tallies.
+Refusals RefusalsOf(const RecordTallies& record) {
   Refusals refusals;
-  if (!target.hasTable("import_record")) return refusals;
-  sqlite3_stmt* statement = nullptr;
-  target.check(sqlite3_prepare_v2(target.handle(), "select * from import_record", -1, &statement, nullptr), SQLITE_OK,
-               "reading the import record");
-  int name = -1;
-  int count = -1;
-  int reason = -1;
-  for (int column = 0; column < sqlite3_column_count(statement); ++column) {
-    const std::string heading = sqlite3_column_name(statement, column);
-    if (heading == "table_name") name = column;
-    if (heading == "refused") count = column;
-    if (heading == "refused_reason") reason = column;
-  }
-  int stepped = SQLITE_DONE;
-  while (name >= 0 && count >= 0 && (stepped = sqlite3_step(statement)) == SQLITE_ROW) {
-    const auto* table = reinterpret_cast<const char*>(sqlite3_column_text(statement, name));
-    const auto* why = reason >= 0 ? reinterpret_cast<const char*>(sqlite3_column_text(statement, reason)) : nullptr;
-    const long long refused = sqlite3_column_int64(statement, count);
-    if (table != nullptr && refused > 0) refusals[table] = Refusal{refused, why != nullptr ? why : ""};
-  }
-  sqlite3_finalize(statement);
-  target.check(stepped, SQLITE_DONE, "reading the import record");
+  for (const auto& [table, tally] : record)
+    if (tally.refused > 0) refusals[table] = Refusal{tally.refused, tally.refusedReason};
   return refusals;
 }
 
@@ -157,19 +136,22 @@ LedgerReading ReadLedger(const std::string& sourcePath, const std::string& key) 
 
 Refusals ReadRefusals(const std::string& targetPath, const std::string& key) {
   KeyedDatabase target(targetPath, key, OpenMode::kReadOnly);
-  return ReadRefusalsOf(target);
+  return RefusalsOf(ReadRecordTallies(target));
 }
 
-Snapshot TakeSnapshot(const std::string& sourcePath, const std::string& targetPath, const std::string& key) {
+Snapshot ReadLedgerAndRecord(KeyedDatabase& source, KeyedDatabase& target) {
   Snapshot snapshot;
-  KeyedDatabase source(sourcePath, key, OpenMode::kReadOnly);
-  KeyedDatabase target(targetPath, key, OpenMode::kReadOnly);
   LedgerReading ledger = ReadLedgerOf(source);
   snapshot.ledger = std::move(ledger.states);
   snapshot.reasons = std::move(ledger.reasons);
-  snapshot.refusals = ReadRefusalsOf(target);
-  for (const RegistryTable& table : RegistryTables())
-    snapshot.counts[table.name] = TableCounts{CountIfReadable(source, table.sourceTable), CountIfReadable(target, table.name)};
+  snapshot.record = ReadRecordTallies(target);
+  snapshot.refusals = RefusalsOf(snapshot.record);
+  return snapshot;
+}
+
+Snapshot TakeSnapshot(KeyedDatabase& source, KeyedDatabase& target) {
+  Snapshot snapshot = ReadLedgerAndRecord(source, target);
+  for (const RegistryTable& table : RegistryTables()) snapshot.newRows[table.name] = CountIfReadable(target, table.name);
   return snapshot;
 }
 
@@ -213,6 +195,12 @@ std::string FormatImportSummary(const Snapshot& before, const Snapshot& after, c
                           "new after", "written", "refused");
   std::map<std::string, int> states;
   std::set<std::string> countedSources;
+  std::set<std::string> copiedHere;
+  for (const auto& [table, outcome] : outcomes)
+    if (outcome == kTableCopied) copiedHere.insert(table);
+  // What arrived comes from the copies' own tallies: the new rows before the
+  // call and those written make the rows after it.
+  const std::map<std::string, long long> writtenInto = RowsWrittenInto(after.record, copiedHere);
   long long oldRows = 0;
   long long written = 0;
   long long refused = 0;
@@ -221,17 +209,25 @@ std::string FormatImportSummary(const Snapshot& before, const Snapshot& after, c
     const std::string state = StateWord(table, outcome != outcomes.end() ? outcome->second : kTableNotReached,
                                         StateOf(after.ledger, table.name));
     ++states[state];
-    const TableCounts& was = before.counts.at(table.name);
-    const TableCounts& is = after.counts.at(table.name);
+    // The rows the table's copy read, in this call or the one that copied it.
+    const auto tally = after.record.find(table.name);
+    const std::optional<long long> read = tally != after.record.end() ? tally->second.rowsRead : std::nullopt;
+    const auto was = before.newRows.find(table.name);
+    const std::optional<long long> newBefore = was != before.newRows.end() ? was->second : std::nullopt;
     std::optional<long long> added;
-    if (was.newRows.has_value() && is.newRows.has_value()) added = *is.newRows - *was.newRows;
-    if (was.oldRows.has_value() && countedSources.insert(table.sourceTable).second) oldRows += *was.oldRows;
+    std::optional<long long> newAfter;
+    if (newBefore.has_value()) {
+      const auto into = writtenInto.find(table.name);
+      added = into != writtenInto.end() ? into->second : 0;
+      newAfter = *newBefore + *added;
+    }
+    if (read.has_value() && countedSources.insert(table.sourceTable).second) oldRows += *read;
     written += added.value_or(0);
     // Refusals belong to the copy that met them: a table copied by this call.
     const long long refusedHere = state == "copied" ? RefusedRows(after.refusals, table.name) : 0;
     refused += refusedHere;
     text += Line("%-16s %-12s %10s %10s %10s %10s %10lld", table.name.c_str(), state.c_str(),
-                 CountText(was.oldRows).c_str(), CountText(was.newRows).c_str(), CountText(is.newRows).c_str(),
+                 CountText(read).c_str(), CountText(newBefore).c_str(), CountText(newAfter).c_str(),
                  CountText(added).c_str(), refusedHere);
   }
   // The rebuilt index counts as copied: its rows arrived.

@@ -1,11 +1,15 @@
-// What the program reports around one call of the module: the ledger and
-// the row counts of every registry table before and after, and the summary.
+// What the program reports around one call of the module: the ledger, the
+// new tables' rows before it and the record's tallies after it, and the summary.
 #pragma once
 
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "cli/record_tallies.h"
+
+class KeyedDatabase;
 
 // A registry table as the program sees it.
 struct RegistryTable {
@@ -27,12 +31,6 @@ using FailureReasons = std::map<std::string, std::string>;
 constexpr int kStateCopied = 1;
 constexpr int kStateFailed = 2;
 
-// The counts that matter for one table at one moment ("-" when absent).
-struct TableCounts {
-  std::optional<long long> oldRows;
-  std::optional<long long> newRows;
-};
-
 // Rows of a table that the new file refused, and its reason for the first
 // (kept in the new file's import_record with the table).
 struct Refusal {
@@ -45,12 +43,19 @@ using Refusals = std::map<std::string, Refusal>;
 struct Snapshot {
   LedgerStates ledger;
   FailureReasons reasons;
-  std::map<std::string, TableCounts> counts;
+  // Rows of each new table ("-" when absent); only taken before the call.
+  std::map<std::string, std::optional<long long>> newRows;
+  // What the new file's record keeps of each table's copy.
+  RecordTallies record;
   Refusals refusals;
 };
 
-// Reads both files of a user directory (neither is changed).
-Snapshot TakeSnapshot(const std::string& sourcePath, const std::string& targetPath, const std::string& key);
+// Before the call, on the program's open connections: the ledger, the record
+// and the rows of each new table. The old file's tables are not read: what
+// the copies read, the record tells afterwards.
+Snapshot TakeSnapshot(KeyedDatabase& source, KeyedDatabase& target);
+// After the call: the ledger and the record alone (small tables).
+Snapshot ReadLedgerAndRecord(KeyedDatabase& source, KeyedDatabase& target);
 // Reads only the ledger of message.db and the reasons of its failed tables.
 struct LedgerReading {
   LedgerStates states;
