@@ -201,7 +201,10 @@ std::string FormatImportSummary(const Snapshot& before, const Snapshot& after, c
   // What arrived comes from the copies' own tallies: the new rows before the
   // call and those written make the rows after it.
   const std::map<std::string, long long> writtenInto = RowsWrittenInto(after.record, copiedHere);
+  // Unknown once a table copied now or before has no figure (its record was
+  // made by an earlier version).
   long long oldRows = 0;
+  bool oldRowsKnown = true;
   long long written = 0;
   long long refused = 0;
   for (const RegistryTable& table : RegistryTables()) {
@@ -222,6 +225,7 @@ std::string FormatImportSummary(const Snapshot& before, const Snapshot& after, c
       newAfter = *newBefore + *added;
     }
     if (read.has_value() && countedSources.insert(table.sourceTable).second) oldRows += *read;
+    if (!read.has_value() && (state == "copied" || state == "already done") && !table.skipped) oldRowsKnown = false;
     written += added.value_or(0);
     // Refusals belong to the copy that met them: a table copied by this call.
     const long long refusedHere = state == "copied" ? RefusedRows(after.refusals, table.name) : 0;
@@ -235,8 +239,9 @@ std::string FormatImportSummary(const Snapshot& before, const Snapshot& after, c
                states["copied"] + states["rebuilt"], states["failed"], states["skipped"], states["already done"],
                states["not done"]);
   const double perSecond = seconds > 0 ? static_cast<double>(written) / seconds : 0.0;
-  text += Line("%lld old rows, %lld rows written, %lld refused in %.2f s (%.0f rows/s)", oldRows, written, refused,
-               seconds, perSecond);
+  const std::string oldRowsText = oldRowsKnown ? std::to_string(oldRows) : "-";
+  text += Line("%s old rows, %lld rows written, %lld refused in %.2f s (%.0f rows/s)", oldRowsText.c_str(), written,
+               refused, seconds, perSecond);
   text += FailedTableLines(after.ledger, after.reasons);
   return text;
 }

@@ -235,7 +235,11 @@ TEST_F(ProgramTest, RefusedRowsAreReportedPerTableWithTheirReason) {
   const ProgramRun again = import();
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(again.err.find("refused"), std::string::npos) << again.err;
-  EXPECT_EQ(ParseSummary(again.out).at("chat_msg").refused, 0);
+  const SummaryLine chatAgain = ParseSummary(again.out).at("chat_msg");
+  EXPECT_EQ(chatAgain.refused, 0);
+  // The rows read are those the record kept from the call that copied it.
+  EXPECT_EQ(chatAgain.oldRows, chat.oldRows);
+  EXPECT_EQ(chatAgain.newAfter, chat.newAfter);
 
   // A record written before refusals were kept shows none, and status works.
   ExecSql(target(), "create table old_record as select table_name, rows from import_record;"
@@ -244,6 +248,15 @@ TEST_F(ProgramTest, RefusedRowsAreReportedPerTableWithTheirReason) {
   EXPECT_EQ(older.status, 0) << older.err;
   EXPECT_EQ(older.out.find("refused"), std::string::npos) << older.out;
   EXPECT_NE(older.out.find("\n42 of 42 tables done, 0 failed\n"), std::string::npos) << older.out;
+  // Its rows read are unknown to the summary, not none.
+  const ProgramRun olderImport = import();
+  EXPECT_EQ(olderImport.status, 0) << olderImport.err;
+  const SummaryLine chatOlder = ParseSummary(olderImport.out).at("chat_msg");
+  EXPECT_EQ(chatOlder.state, "already done");
+  EXPECT_EQ(chatOlder.oldRows, -1);
+  EXPECT_EQ(chatOlder.written, 0);
+  EXPECT_EQ(chatOlder.newAfter, chat.newAfter);
+  EXPECT_NE(olderImport.out.find("\n- old rows, 0 rows written, 0 refused in "), std::string::npos) << olderImport.out;
 }
 
 TEST(ProgramUsageTest, BadUsageExitsWithTwoAndHelpWithZero) {
