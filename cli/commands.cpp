@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "Common/Extend/SQLite3Utils/Sqlite.h"
 #include "Common/Extend/SQLite3Utils/Utf16.h"
@@ -139,10 +140,13 @@ bool HoldsHistory(KeyedDatabase& source) {
 
 // message.db opened and keyed, holding a history, the user id checked against
 // its chats (userId becomes the history's spelling of it), the ledger
-// writable; the exit status of a refusal, or -1 to go on.
-int CheckSource(const std::string& sourcePath, std::string& userId, bool force) {
+// writable; the exit status of a refusal, or -1 to go on with the connection
+// kept in opened (its key is derived once for the program's whole call).
+int CheckSource(const std::string& sourcePath, std::string& userId, bool force,
+                std::unique_ptr<KeyedDatabase>& opened) {
   try {
-    KeyedDatabase source(sourcePath, ImportPassphrase(), OpenMode::kReadWrite);
+    auto connection = std::make_unique<KeyedDatabase>(sourcePath, ImportPassphrase(), OpenMode::kReadWrite);
+    KeyedDatabase& source = *connection;
     if (!HoldsHistory(source)) return Fail(kExitUsage, sourcePath + " holds no history: nothing to import");
     std::string spelling;
     if (FindUserInChats(source, userId, spelling) == UserMatch::kNotNamed && !force)
@@ -150,6 +154,7 @@ int CheckSource(const std::string& sourcePath, std::string& userId, bool force) 
                                   "'; check --user (give --force to import with this id anyway)");
     userId = spelling;
     CheckLedgerWritable(source);
+    opened = std::move(connection);
   } catch (const DatabaseError& e) {
     return Fail(ExitCodeFor(e), e.what());
   }
@@ -202,9 +207,8 @@ void RemoveCreatedFile(const std::string& path) {
 
 // Why tables were left without a mark, when the ledger is the reason; true
 // when another program holds message.db.
-bool SayWhyTheLedgerWasNotWritten(const std::string& sourcePath) {
+bool SayWhyTheLedgerWasNotWritten(KeyedDatabase& source) {
   try {
-    KeyedDatabase source(sourcePath, ImportPassphrase(), OpenMode::kReadWrite);
     CheckLedgerWritable(source);
   } catch (const DatabaseError& e) {
     std::fprintf(stderr, "ledgerline: %s\n", e.what());
@@ -249,8 +253,9 @@ Report ReportOf(const OptionValues& options) { return options.count("json") != 0
 // Where a line that is not the report goes.
 std::FILE* NoticeStream(Report report) { return report == Report::kJson ? stderr : stdout; }
 
-int ReportOutcome(const std::string& sourcePath, const std::string& targetPath, const Snapshot& before,
+int ReportOutcome(KeyedDatabase& source, const std::string& targetPath, const Snapshot& before,
                   const Snapshot& after, double seconds, Report report) {
+  const std::string& sourcePath = source.path();
   const TableOutcomes outcomes = OutcomesOfTheCall();
   const ImportFacts facts = GatherImportFacts(before, after, outcomes, seconds);
   if (report == Report::kText) {
@@ -279,7 +284,7 @@ int ReportOutcome(const std::string& sourcePath, const std::string& targetPath, 
   const std::string lockedFile = LockedFileOf(after, notDone, sourcePath, targetPath);
   bool locked = !lockedFile.empty();
   if (locked) std::fprintf(stderr, "ledgerline: %s is locked by another program\n", lockedFile.c_str());
-  if (unmarked && !locked) locked = SayWhyTheLedgerWasNotWritten(sourcePath);
+  if (unmarked && !locked) locked = SayWhyTheLedgerWasNotWritten(source);
   return printJson(Fail(locked ? kExitBusy : kExitIncomplete,
                         std::to_string(notDone.size()) + " of " + std::to_string(RegistryTables().size()) +
                             " tables are not copied (" + names + "); running the same command again retries them"));
@@ -324,13 +329,16 @@ int RunImport(const std::string& directory, std::string userId, bool force, Repo
   if (busy >= 0) return busy;
 
   // message.db first: a wrong passphrase must not key a new message.2.db.
-  const int refusal = CheckSource(source, userId, force);
+  // Both connections stay open for the program's figures around the call.
+  std::unique_ptr<KeyedDatabase> sourceDb;
+  const int refusal = CheckSource(source, userId, force, sourceDb);
   if (refusal >= 0) return refusal;
 
   bool created = false;
   bool schemaGiven = false;
+  std::unique_ptr<KeyedDatabase> targetDb;
   try {
-    if (!CreateTargetDatabase(target, created, schemaGiven, reason, newFileEncoding))
+    if (!CreateTargetDatabase(target, created, schemaGiven, reason, newFileEncoding, &targetDb))
       return Fail(kExitFailed, reason);
   } catch (const DatabaseError& e) {
     return Fail(ExitCodeFor(e), e.what());
@@ -340,12 +348,13 @@ int RunImport(const std::string& directory, std::string userId, bool force, Repo
   if (schemaGiven && !created)
     std::fprintf(notices, "%s held no tables: gave it the bundled new schema\n", target.c_str());
 
-  const std::string key = ImportPassphrase();
   Snapshot before;
   try {
-    before = TakeSnapshot(source, target, key);
+    before = TakeSnapshot(*sourceDb, *targetDb);
   } catch (const DatabaseError& e) {
-    // Nothing has written to a file made by this run yet.
+    // Nothing has written to a file made by this run yet; closed first, so
+    // that it can go on every system.
+    targetDb.reset();
     if (created) RemoveCreatedFile(target);
     return Fail(ExitCodeFor(e), e.what());
   }
@@ -366,7 +375,7 @@ int RunImport(const std::string& directory, std::string userId, bool force, Repo
   if (const char* failure = host_standin::ImportError()) return Fail(kExitFailed, failure);
 
   try {
-    return ReportOutcome(source, target, before, TakeSnapshot(source, target, key), seconds, report);
+    return ReportOutcome(*sourceDb, target, before, ReadLedgerAndRecord(*sourceDb, *targetDb), seconds, report);
   } catch (const DatabaseError& e) {
     return Fail(ExitCodeFor(e), std::string("after the import: ") + e.what());
   }
@@ -403,7 +412,7 @@ bool PrepareDemoDirectory(const std::string& directory, std::string& error) {
 }  // namespace
 
 bool CreateTargetDatabase(const std::string& path, bool& created, bool& schemaGiven, std::string& error,
-                          HistoryEncoding encoding) {
+                          HistoryEncoding encoding, std::unique_ptr<KeyedDatabase>* opened) {
   created = false;
   schemaGiven = false;
   // Made exclusively: a file that another program creates meanwhile is its
@@ -420,8 +429,9 @@ bool CreateTargetDatabase(const std::string& path, bool& created, bool& schemaGi
       break;
   }
   try {
-    KeyedDatabase target(path, ImportPassphrase(), OpenMode::kReadWrite);
-    schemaGiven = GiveSchemaWhenEmpty(target, encoding);
+    auto target = std::make_unique<KeyedDatabase>(path, ImportPassphrase(), OpenMode::kReadWrite);
+    schemaGiven = GiveSchemaWhenEmpty(*target, encoding);
+    if (opened != nullptr) *opened = std::move(target);
     return true;
   } catch (const DatabaseError& e) {
     // Only the file this call made goes; one that was there stays as it was

@@ -1,9 +1,11 @@
 // The program's commands. Each returns the exit status.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "cli/command_line.h"
+#include "cli/keyed_database.h"
 #include "schema/schema_text.h"
 
 constexpr int kExitDone = 0;        // the call completed (also when nothing was left)
@@ -32,6 +34,8 @@ int DemoCommand(const OptionValues& options);
 // is removed again); a file that was there and cannot be opened or written
 // throws DatabaseError and stays as it was. created tells whether this call
 // made the file, schemaGiven whether the schema (its texts in the given
-// encoding) was written.
+// encoding) was written. When opened is given, it receives the connection
+// that did so, still open.
 bool CreateTargetDatabase(const std::string& path, bool& created, bool& schemaGiven, std::string& error,
-                          HistoryEncoding encoding = HistoryEncoding::kUtf16);
+                          HistoryEncoding encoding = HistoryEncoding::kUtf16,
+                          std::unique_ptr<KeyedDatabase>* opened = nullptr);

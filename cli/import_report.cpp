@@ -98,6 +98,13 @@ void ReadPairs(KeyedDatabase& db, const char* table, const char* sql, std::map<s
   db.check(stepped, SQLITE_DONE, "reading the ledger");
 }
 
+// The refused rows among the record's tallies.
+Refusals RefusalsOf(const RecordTallies& record) {
+  Refusals refusals;
+  for (const auto& [table, tally] : record)
+    if (tally.refused > 0) refusals[table] = Refusal{tally.refused, tally.refusedReason};
+  return refusals;
+}
 
 }  // namespace
 
@@ -113,52 +120,6 @@ std::optional<long long> CountIfReadable(KeyedDatabase& db, const std::string& t
   }
 }
 
-// The record's columns are found by name: a record made before refusals were
-// kept has none of theirs.
-std::optional<std::map<std::string, RecordEntry>> ReadRecordOf(KeyedDatabase& target) {
-  if (!target.hasTable("import_record")) return std::nullopt;
-  std::map<std::string, RecordEntry> record;
-  sqlite3_stmt* statement = nullptr;
-  target.check(sqlite3_prepare_v2(target.handle(), "select * from import_record", -1, &statement, nullptr), SQLITE_OK,
-               "reading the import record");
-  int name = -1;
-  int rows = -1;
-  int count = -1;
-  int reason = -1;
-  for (int column = 0; column < sqlite3_column_count(statement); ++column) {
-    const std::string heading = sqlite3_column_name(statement, column);
-    if (heading == "table_name") name = column;
-    if (heading == "rows") rows = column;
-    if (heading == "refused") count = column;
-    if (heading == "refused_reason") reason = column;
-  }
-  int stepped = SQLITE_DONE;
-  while (name >= 0 && (stepped = sqlite3_step(statement)) == SQLITE_ROW) {
-    const auto* table = reinterpret_cast<const char*>(sqlite3_column_text(statement, name));
-    if (table == nullptr) continue;
-    const auto* why = reason >= 0 ? reinterpret_cast<const char*>(sqlite3_column_text(statement, reason)) : nullptr;
-    RecordEntry& entry = record[table];
-    entry.rows = rows >= 0 ? sqlite3_column_int64(statement, rows) : 0;
-    entry.refusal = Refusal{count >= 0 ? sqlite3_column_int64(statement, count) : 0, why != nullptr ? why : ""};
-  }
-  sqlite3_finalize(statement);
-  target.check(stepped, SQLITE_DONE, "reading the import record");
-  return record;
-}
-
-namespace {
-
-Refusals ReadRefusalsOf(KeyedDatabase& target) {
-  Refusals refusals;
-  const auto record = ReadRecordOf(target);
-  if (!record) return refusals;
-  for (const auto& entry : *record)
-    if (entry.second.refusal.count > 0) refusals[entry.first] = entry.second.refusal;
-  return refusals;
-}
-
-}  // namespace
-
 LedgerReading ReadLedgerOf(KeyedDatabase& source) {
   LedgerReading ledger;
   ReadPairs(source, "export_info", "select table_name, state from export_info", ledger.states);
@@ -173,19 +134,22 @@ LedgerReading ReadLedger(const std::string& sourcePath, const std::string& key) 
 
 Refusals ReadRefusals(const std::string& targetPath, const std::string& key) {
   KeyedDatabase target(targetPath, key, OpenMode::kReadOnly);
-  return ReadRefusalsOf(target);
+  return RefusalsOf(ReadRecordTallies(target));
 }
 
-Snapshot TakeSnapshot(const std::string& sourcePath, const std::string& targetPath, const std::string& key) {
+Snapshot ReadLedgerAndRecord(KeyedDatabase& source, KeyedDatabase& target) {
   Snapshot snapshot;
-  KeyedDatabase source(sourcePath, key, OpenMode::kReadOnly);
-  KeyedDatabase target(targetPath, key, OpenMode::kReadOnly);
   LedgerReading ledger = ReadLedgerOf(source);
   snapshot.ledger = std::move(ledger.states);
   snapshot.reasons = std::move(ledger.reasons);
-  snapshot.refusals = ReadRefusalsOf(target);
-  for (const RegistryTable& table : RegistryTables())
-    snapshot.counts[table.name] = TableCounts{CountIfReadable(source, table.sourceTable), CountIfReadable(target, table.name)};
+  snapshot.record = ReadRecordTallies(target);
+  snapshot.refusals = RefusalsOf(snapshot.record);
+  return snapshot;
+}
+
+Snapshot TakeSnapshot(KeyedDatabase& source, KeyedDatabase& target) {
+  Snapshot snapshot = ReadLedgerAndRecord(source, target);
+  for (const RegistryTable& table : RegistryTables()) snapshot.newRows[table.name] = CountIfReadable(target, table.name);
   return snapshot;
 }
 
@@ -211,24 +175,39 @@ std::string StateWord(const RegistryTable& table, int outcome, int stateAfter) {
   return stateAfter == kStateFailed ? "failed" : "not done";
 }
 
-
 ImportFacts GatherImportFacts(const Snapshot& before, const Snapshot& after, const TableOutcomes& outcomes,
                               double seconds) {
   ImportFacts facts;
   std::set<std::string> countedSources;
+  std::set<std::string> copiedHere;
+  for (const auto& [table, outcome] : outcomes)
+    if (outcome == kTableCopied) copiedHere.insert(table);
+  // What arrived comes from the copies' own tallies: the new rows before the
+  // call and those written make the rows after it.
+  const std::map<std::string, long long> writtenInto = RowsWrittenInto(after.record, copiedHere);
+  // Unknown once a table copied now or before has no figure (its record was
+  // made by an earlier version).
+  long long oldRows = 0;
+  bool oldRowsKnown = true;
   for (const RegistryTable& table : RegistryTables()) {
     const auto outcome = outcomes.find(table.name);
     ImportTableFacts row;
     row.name = table.name;
     row.state = StateWord(table, outcome != outcomes.end() ? outcome->second : kTableNotReached,
                           StateOf(after.ledger, table.name));
-    const TableCounts& was = before.counts.at(table.name);
-    const TableCounts& is = after.counts.at(table.name);
-    row.oldRows = was.oldRows;
-    row.newBefore = was.newRows;
-    row.newAfter = is.newRows;
-    if (was.newRows.has_value() && is.newRows.has_value()) row.written = *is.newRows - *was.newRows;
-    if (was.oldRows.has_value() && countedSources.insert(table.sourceTable).second) facts.oldRows += *was.oldRows;
+    // The rows the table's copy read, in this call or the one that copied it.
+    const auto tally = after.record.find(table.name);
+    row.oldRows = tally != after.record.end() ? tally->second.rowsRead : std::nullopt;
+    const auto was = before.newRows.find(table.name);
+    row.newBefore = was != before.newRows.end() ? was->second : std::nullopt;
+    if (row.newBefore.has_value()) {
+      const auto into = writtenInto.find(table.name);
+      row.written = into != writtenInto.end() ? into->second : 0;
+      row.newAfter = *row.newBefore + *row.written;
+    }
+    if (row.oldRows.has_value() && countedSources.insert(table.sourceTable).second) oldRows += *row.oldRows;
+    if (!row.oldRows.has_value() && (row.state == "copied" || row.state == "already done") && !table.skipped)
+      oldRowsKnown = false;
     facts.written += row.written.value_or(0);
     // Refusals belong to the copy that met them: a table copied by this call.
     row.refused = row.state == "copied" ? RefusedRows(after.refusals, table.name) : 0;
@@ -241,6 +220,7 @@ ImportFacts GatherImportFacts(const Snapshot& before, const Snapshot& after, con
     if (row.state == "not done") ++facts.notDone;
     facts.tables.push_back(row);
   }
+  if (oldRowsKnown) facts.oldRows = oldRows;
   facts.seconds = seconds;
   facts.rowsPerSecond = seconds > 0 ? static_cast<double>(facts.written) / seconds : 0.0;
   for (const RegistryTable& table : RegistryTables())
@@ -258,8 +238,8 @@ std::string FormatImportSummary(const ImportFacts& facts) {
                  CountText(row.written).c_str(), row.refused);
   text += Line("%zu tables: %d copied, %d failed, %d skipped, %d already done, %d not done", facts.tables.size(),
                facts.copied, facts.failed, facts.skipped, facts.alreadyDone, facts.notDone);
-  text += Line("%lld old rows, %lld rows written, %lld refused in %.2f s (%.0f rows/s)", facts.oldRows, facts.written,
-               facts.refused, facts.seconds, facts.rowsPerSecond);
+  text += Line("%s old rows, %lld rows written, %lld refused in %.2f s (%.0f rows/s)", CountText(facts.oldRows).c_str(),
+               facts.written, facts.refused, facts.seconds, facts.rowsPerSecond);
   for (const FailedTable& failure : facts.failures) text += "failed: " + failure.name + ": " + failure.reason + "\n";
   return text;
 }

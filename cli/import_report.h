@@ -1,11 +1,13 @@
-// What the program reports around one call of the module: the ledger and
-// the row counts of every registry table before and after, and the summary.
+// What the program reports around one call of the module: the ledger, the
+// new tables' rows before it and the record's tallies after it, and the summary.
 #pragma once
 
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "cli/record_tallies.h"
 
 class KeyedDatabase;
 
@@ -29,12 +31,6 @@ using FailureReasons = std::map<std::string, std::string>;
 constexpr int kStateCopied = 1;
 constexpr int kStateFailed = 2;
 
-// The counts that matter for one table at one moment ("-" when absent).
-struct TableCounts {
-  std::optional<long long> oldRows;
-  std::optional<long long> newRows;
-};
-
 // Rows of a table that the new file refused, and its reason for the first
 // (kept in the new file's import_record with the table).
 struct Refusal {
@@ -47,12 +43,19 @@ using Refusals = std::map<std::string, Refusal>;
 struct Snapshot {
   LedgerStates ledger;
   FailureReasons reasons;
-  std::map<std::string, TableCounts> counts;
+  // Rows of each new table ("-" when absent); only taken before the call.
+  std::map<std::string, std::optional<long long>> newRows;
+  // What the new file's record keeps of each table's copy.
+  RecordTallies record;
   Refusals refusals;
 };
 
-// Reads both files of a user directory (neither is changed).
-Snapshot TakeSnapshot(const std::string& sourcePath, const std::string& targetPath, const std::string& key);
+// Before the call, on the program's open connections: the ledger, the record
+// and the rows of each new table. The old file's tables are not read: what
+// the copies read, the record tells afterwards.
+Snapshot TakeSnapshot(KeyedDatabase& source, KeyedDatabase& target);
+// After the call: the ledger and the record alone (small tables).
+Snapshot ReadLedgerAndRecord(KeyedDatabase& source, KeyedDatabase& target);
 // Reads only the ledger of message.db and the reasons of its failed tables.
 struct LedgerReading {
   LedgerStates states;
@@ -65,15 +68,6 @@ Refusals ReadRefusals(const std::string& targetPath, const std::string& key);
 
 // The same readings on a connection already open.
 LedgerReading ReadLedgerOf(KeyedDatabase& source);
-
-// One table in the new file's record: the rows its copy wrote and those the
-// new table refused.
-struct RecordEntry {
-  long long rows = 0;
-  Refusal refusal;
-};
-// The record by table name; nothing when the new file has no record.
-std::optional<std::map<std::string, RecordEntry>> ReadRecordOf(KeyedDatabase& target);
 // count(*) of a table; nothing when it is missing or too damaged to count
 // (error then says why, when given). A lock held past the busy timeout throws.
 std::optional<long long> CountIfReadable(KeyedDatabase& db, const std::string& table, std::string* error = nullptr);
@@ -97,7 +91,7 @@ std::vector<std::string> TablesNotDone(const LedgerStates& ledger);
 struct ImportTableFacts {
   std::string name;
   std::string state;  // StateWord
-  std::optional<long long> oldRows;
+  std::optional<long long> oldRows;  // rows the table's copy read
   std::optional<long long> newBefore;
   std::optional<long long> newAfter;
   std::optional<long long> written;  // rows the new table gained
@@ -115,7 +109,9 @@ struct ImportFacts {
   int skipped = 0;
   int alreadyDone = 0;
   int notDone = 0;
-  long long oldRows = 0;  // each old table counted once
+  // Each old table counted once; unknown when a copied table's record has no
+  // figure (made by an earlier version).
+  std::optional<long long> oldRows;
   long long written = 0;
   long long refused = 0;
   double seconds = 0;

@@ -33,7 +33,7 @@ std::string ImportJson(const ImportFacts& facts, const std::vector<std::string>&
   document["totals"] = {{"tables", facts.tables.size()}, {"copied", facts.copied},
                         {"failed", facts.failed},        {"skipped", facts.skipped},
                         {"already_done", facts.alreadyDone}, {"not_done", facts.notDone},
-                        {"old_rows", facts.oldRows},     {"written", facts.written},
+                        {"old_rows", Count(facts.oldRows)},     {"written", facts.written},
                         {"refused", facts.refused},      {"seconds", facts.seconds},
                         {"rows_per_second", facts.rowsPerSecond}};
   json failures = json::array();

@@ -121,9 +121,9 @@ void CheckIndex(TableVerification& table) {
 // it counts were committed together, so they are read together.
 void ReadNewFile(KeyedDatabase& target, std::vector<TableVerification>& tables, std::vector<std::string>& fileProblems) {
   target.exec("begin");
-  std::optional<std::map<std::string, RecordEntry>> record;
+  std::optional<RecordTallies> record;
   try {
-    record = ReadRecordOf(target);
+    record = ReadRecordTallies(target);
   } catch (const DatabaseError& e) {
     if (e.kind() == DatabaseError::Kind::kLocked) throw;
     fileProblems.push_back(std::string("the new file's record cannot be read: ") + e.what());
@@ -137,7 +137,7 @@ void ReadNewFile(KeyedDatabase& target, std::vector<TableVerification>& tables, 
       table.recorded = entry != record->end();
       if (table.recorded) {
         table.recordedRows = entry->second.rows;
-        table.recordedRefused = entry->second.refusal.count;
+        table.recordedRefused = entry->second.refused;
       }
     }
     std::string error;

@@ -18,12 +18,23 @@ struct Refusals {
   std::u16string firstReason;
 };
 
-// Inside the target's open transaction: records the table as held, with the
-// rows its copy wrote and those the new table refused, creating the record
-// (or the columns of the refusals, in a record made before they were kept)
-// when missing. Throws IDBException*.
-void WriteImportRecord(IDBConnection* target, const char16_t* tableName, std::int64_t rows,
-                       const Refusals& refused = Refusals());
+// What a table's copy did, as its record keeps it; a table recorded without
+// a copy (skipped, or found copied by an earlier version) keeps the tallies
+// it has no value for as unknown (NULL).
+struct CopyTally {
+  std::int64_t rows = 0;                  // rows written into the table itself
+  Refusals refused;                       // rows the table refused
+  std::optional<std::int64_t> rowsRead;   // old rows the copy read
+  std::optional<std::int64_t> indexRows;  // msg_index rows the copy wrote
+  // Rows the copy wrote into one further table (ft_rec's file rows into ft_file).
+  std::u16string otherTable;
+  std::optional<std::int64_t> otherRows;
+};
+
+// Inside the target's open transaction: records the table as held, with its
+// copy's tallies, creating the record (or the columns a record made by an
+// earlier version lacks) when missing. Throws IDBException*.
+void WriteImportRecord(IDBConnection* target, const char16_t* tableName, const CopyTally& tally = CopyTally());
 
 // The tables the record holds; none when the file has no record at all.
 // Throws IDBException* when the file cannot be read.

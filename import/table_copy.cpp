@@ -37,8 +37,18 @@ TableCopy::TableCopy(const TableCopySpec& spec, IDBRecordset* rows, sqlite3_stmt
 InsertStatement& TableCopy::statement(const char16_t* sql) {
   for (auto& entry : extra_)
     if (entry.first == sql) return *entry.second;
+  const std::u16string table = InsertedTable(sql);
+  if (!otherTable_.empty() && table != otherTable_)
+    ThrowDBError(CPPSQLITE_ERROR, u"a table's copy writes into one further table at most");
+  otherTable_ = table;
   extra_.emplace_back(sql, std::make_unique<InsertStatement>(TargetDb, LayoutChecked(sql)));
   return *extra_.back().second;
+}
+
+std::int64_t TableCopy::otherRowsWritten() const {
+  std::int64_t rows = 0;
+  for (const auto& entry : extra_) rows += entry.second->written();
+  return rows;
 }
 
 std::int64_t TableCopy::nextRowId() {
@@ -87,14 +97,12 @@ IDBRecordset* QueryOldRows(const char16_t* sql, sqlite3_stmt*& statement) {
   return new CSQLite3Query(SourceHandle(), statement, step == SQLITE_DONE);
 }
 
-// What a table's copy wrote: its own rows, and the largest ids it gave; and
-// the rows the target refused, with its reason for the first.
+// What a table's copy did (rows read, written and refused, as its record
+// keeps them), and the largest ids it gave.
 struct WrittenIds {
-  std::int64_t count = 0;
+  CopyTally tally;
   std::int64_t rows = 0;
   std::int64_t index = 0;
-  std::int64_t refused = 0;
-  std::u16string firstRefusal;
 };
 
 // Reads the old rows and hands each to the writer; the statements and the
@@ -115,8 +123,14 @@ WrittenIds CopyRows(const TableCopySpec& spec, const RowWriter& writeRow, std::i
       if (++rowsRead % kRowsPerProgressStep == 0) PublishTableProgress(rowsRead);
     }
     PublishTableProgress(rowsRead);
-    written = WrittenIds{copy.rowsWritten(), copy.lastRowIdWritten(), copy.lastIndexIdWritten(), copy.rowsRefused(),
-                         copy.firstRefusal()};
+    written.tally.rows = copy.rowsWritten();
+    written.tally.refused = Refusals{copy.rowsRefused(), copy.firstRefusal()};
+    written.tally.rowsRead = rowsRead;
+    written.tally.indexRows = copy.indexRowsWritten();
+    written.tally.otherTable = copy.otherTable();
+    if (!copy.otherTable().empty()) written.tally.otherRows = copy.otherRowsWritten();
+    written.rows = copy.lastRowIdWritten();
+    written.index = copy.lastIndexIdWritten();
   } catch (...) {
     if (rows != nullptr) rows->release();
     throw;
@@ -131,7 +145,7 @@ WrittenIds CopyRowsAndRecord(const TableCopySpec& spec, const RowWriter& writeRo
   const WrittenIds written = CopyRows(spec, writeRow, rowIdBase, indexIdBase);
   ReachFaultPoint(ImportFaultPoint::kRowsWritten, CurrentImportTable);
   if (CurrentImportTable != nullptr)
-    WriteImportRecord(TargetDb, CurrentImportTable, written.count, Refusals{written.refused, written.firstRefusal});
+    WriteImportRecord(TargetDb, CurrentImportTable, written.tally);
   return written;
 }
 

@@ -42,7 +42,8 @@ class TableCopy {
   InsertStatement& insert() { return insert_; }
   // Another statement on the target, compiled on first use (its table's
   // layout checked as the insert's is) and kept for the table: one statement
-  // per SQL text, wherever that text is written.
+  // per SQL text, wherever that text is written. All of them write into one
+  // further table, whose rows the record tallies (throws for a second one).
   InsertStatement& statement(const char16_t* sql);
   // The next id of the table's own rows (base + 1, + 2, ...), for the row
   // that the table's insert runs next.
@@ -54,6 +55,12 @@ class TableCopy {
   // Rows of the table itself the target refused, and its reason for the first.
   std::int64_t rowsRefused() const { return insert_.refused(); }
   const std::u16string& firstRefusal() const { return insert_.firstRefusal(); }
+  // Index rows written so far.
+  std::int64_t indexRowsWritten() const { return index_ ? index_->written() : 0; }
+  // The further table the other statements write into ("" for none), and
+  // their rows written so far.
+  const std::u16string& otherTable() const { return otherTable_; }
+  std::int64_t otherRowsWritten() const;
 
   // The largest ids actually written (0: none); a refused row's id does not count.
   std::int64_t lastRowIdWritten();
@@ -64,6 +71,7 @@ class TableCopy {
   InsertStatement insert_;
   std::unique_ptr<InsertStatement> index_;
   std::vector<std::pair<std::u16string, std::unique_ptr<InsertStatement>>> extra_;
+  std::u16string otherTable_;
   std::int64_t rowId_;
   std::int64_t indexId_;
   // The id handed out last, and the insert's count of written rows then: a

@@ -77,11 +77,13 @@ std::map<std::string, SummaryLine> ParseSummary(const std::string& out) {
   return lines;
 }
 
-// The old table each registry table's handler reads, where it is not its own name.
-std::string SourceTableOf(const std::string& table) {
-  if (table == "key_value") return "main_version";
-  if (table == "last_msg" || table == "last_session") return "last_index";
-  return table;
+// The rows each registry table's handler reads from the old file, where it
+// does not read the whole table of its own name.
+std::string OldRowsQueryOf(const std::string& table) {
+  if (table == "key_value") return "select count(*) from main_version";
+  if (table == "last_msg") return "select count(*) from last_index";
+  if (table == "last_session") return "select count(*) from (select 1 from last_index where type = 0 limit 15)";
+  return "select count(*) from \"" + table + "\"";
 }
 
 // count(*) of a table, -1 when the file has no such table (one open for many counts).
@@ -118,14 +120,14 @@ TEST_F(ProgramTest, ImportCopiesEveryTableAndReportsItsCounts) {
 
   const auto lines = ParseSummary(run.out);
   ASSERT_EQ(lines.size(), 42u) << run.out;
-  RowCounter oldRows(source());
   RowCounter newRows(target());
   for (const auto& [table, line] : lines) {
     SCOPED_TRACE(table);
     const bool skipped = table == "forward_msg" || table == "union_event";
     // The index is rebuilt by the other tables' handlers, not skipped.
     EXPECT_EQ(line.state, skipped ? "skipped" : table == "msg_index" ? "rebuilt" : "copied");
-    EXPECT_EQ(line.oldRows, oldRows(SourceTableOf(table)));
+    // The skipped tables are not read; the rebuilt index is written, not read.
+    EXPECT_EQ(line.oldRows, skipped || table == "msg_index" ? -1 : QueryNumber(source(), OldRowsQueryOf(table)));
     EXPECT_EQ(line.newAfter, newRows(table));
     if (line.newAfter < 0) continue;
     EXPECT_EQ(line.newBefore, 0);
@@ -233,7 +235,11 @@ TEST_F(ProgramTest, RefusedRowsAreReportedPerTableWithTheirReason) {
   const ProgramRun again = import();
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(again.err.find("refused"), std::string::npos) << again.err;
-  EXPECT_EQ(ParseSummary(again.out).at("chat_msg").refused, 0);
+  const SummaryLine chatAgain = ParseSummary(again.out).at("chat_msg");
+  EXPECT_EQ(chatAgain.refused, 0);
+  // The rows read are those the record kept from the call that copied it.
+  EXPECT_EQ(chatAgain.oldRows, chat.oldRows);
+  EXPECT_EQ(chatAgain.newAfter, chat.newAfter);
 
   // A record written before refusals were kept shows none, and status works.
   ExecSql(target(), "create table old_record as select table_name, rows from import_record;"
@@ -242,6 +248,15 @@ TEST_F(ProgramTest, RefusedRowsAreReportedPerTableWithTheirReason) {
   EXPECT_EQ(older.status, 0) << older.err;
   EXPECT_EQ(older.out.find("refused"), std::string::npos) << older.out;
   EXPECT_NE(older.out.find("\n42 of 42 tables done, 0 failed\n"), std::string::npos) << older.out;
+  // Its rows read are unknown to the summary, not none.
+  const ProgramRun olderImport = import();
+  EXPECT_EQ(olderImport.status, 0) << olderImport.err;
+  const SummaryLine chatOlder = ParseSummary(olderImport.out).at("chat_msg");
+  EXPECT_EQ(chatOlder.state, "already done");
+  EXPECT_EQ(chatOlder.oldRows, -1);
+  EXPECT_EQ(chatOlder.written, 0);
+  EXPECT_EQ(chatOlder.newAfter, chat.newAfter);
+  EXPECT_NE(olderImport.out.find("\n- old rows, 0 rows written, 0 refused in "), std::string::npos) << olderImport.out;
 }
 
 TEST(ProgramUsageTest, BadUsageExitsWithTwoAndHelpWithZero) {
@@ -323,6 +338,64 @@ TEST_F(ProgramTest, ADirectoryWhereAFileBelongsIsNamedAsSuch) {
   const ProgramRun refused = RunProgram({"status", "--user-dir", dir_.path()});
   EXPECT_EQ(refused.status, 2);
   EXPECT_NE(refused.err.find(source() + " is a directory"), std::string::npos) << refused.err;
+}
+
+// The salt a keyed file's key is derived with: its first 16 bytes, in hex.
+std::string SaltOf(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  char salt[16] = {};
+  file.read(salt, sizeof salt);
+  static const char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (const char byte : salt) {
+    const auto value = static_cast<unsigned char>(byte);
+    hex += kHex[value >> 4];
+    hex += kHex[value & 15];
+  }
+  return hex;
+}
+
+// Lines of the derivation log that name the salt.
+long long LinesOf(const std::string& log, const std::string& salt) {
+  std::ifstream lines(log);
+  long long count = 0;
+  for (std::string line; std::getline(lines, line);) count += line == salt ? 1 : 0;
+  return count;
+}
+
+// Each file's key costs a slow derivation: one import derives it once for the
+// program's own checks and figures, once for the module's look at the files
+// before its dialog, and once for the copy (none when nothing is left to do).
+TEST_F(ProgramTest, OneImportDerivesEachFilesKeyOncePerStep) {
+  const struct {
+    const char* name;
+    bool newFileWithSchema;  // message.2.db is there before the call
+    bool importedBefore;     // every table is done already
+    long long perFile;
+  } kCases[] = {
+      {"the program makes the new file", false, false, 3},
+      {"the new file is there", true, false, 3},
+      {"nothing is left to do", false, true, 2},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir_.path());
+    std::filesystem::create_directories(dir_.path());
+    GenerateSampleHistory(source(), 200, 5);
+    if (c.newFileWithSchema) ExecSql(target(), NewSchemaSql());
+    if (c.importedBefore) {
+      ASSERT_EQ(import().status, 0);
+    }
+    const std::string log = dir_.file("derivations.log");
+    const ProgramRun run = RunProgram(
+        {"import", "--user-dir", dir_.path(), "--user", kSampleUserId},
+        "LD_PRELOAD=" + Quoted(KEY_DERIVATION_LOG) + " LEDGERLINE_KDF_LOG=" + Quoted(log) +
+            // The preloaded library comes before the sanitizer's runtime.
+            " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\"");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(LinesOf(log, SaltOf(source())), c.perFile) << "message.db";
+    EXPECT_EQ(LinesOf(log, SaltOf(target())), c.perFile) << "message.2.db";
+  }
 }
 
 TEST(ProgramDemoTest, DemoMakesAndImportsASampleDirectoryAndLeavesOthersAlone) {

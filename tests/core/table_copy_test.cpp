@@ -131,6 +131,55 @@ TEST_F(TableCopyTest, RecordSharesTheCommitOfTheRows) {
   EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from import_record"), 0);
 }
 
+// Copies tags; each tag also gets a note, written by a statement of its own,
+// and, when secondSql is given, a row of another further table.
+int CopyTagsWithFurtherRows(const char16_t* secondSql) {
+  static const TableCopySpec spec{u"select * from tags", u"insert into tags(id, name) values(?, ?)"};
+  return CopyTable(spec, [secondSql](TableCopy& copy) {
+    const int id = copy.row().int32(u"id");
+    copy.insert().int32(id).text(copy.row().textPtr(u"name"));
+    copy.insert().run();
+    copy.statement(u"insert into notes(id, kind, body) values(?, ?, ?)").int32(id + 100).int32(1).text(u"tag").run();
+    if (secondSql != nullptr) copy.statement(secondSql).int32(id + 100).run();
+  });
+}
+
+// The record keeps what each copy did: the old rows it read, the rows it
+// wrote into its table, into msg_index and into one further table, and the
+// rows refused. A record made by an earlier version gets the columns; its
+// rows keep what they never counted as unknown (NULL).
+TEST_F(TableCopyTest, RecordKeepsEachCopysTallies) {
+  execTarget("create table import_record(table_name TEXT PRIMARY KEY NOT NULL, rows INTEGER NOT NULL DEFAULT 0);"
+             "insert into import_record values('earlier', 5);");
+  execSource("insert into notes values(1, 0, 'a', NULL), (2, 3, NULL, NULL), (3, 0, 'c', NULL);"
+             "insert into tags values(1, 'a'), (1, 'dup'), (2, 'b');");
+  CurrentImportTable = u"notes";
+  EXPECT_EQ(CopyNotes(), 0);
+  CurrentImportTable = u"tags";
+  EXPECT_EQ(CopyTagsWithFurtherRows(nullptr), 0);
+  CurrentImportTable = nullptr;
+  CloseTargetDb();
+  EXPECT_EQ(target("select table_name, rows, rows_read, index_rows, refused, other_table, other_rows "
+                   "from import_record order by table_name"),
+            (std::vector<Row>{{"earlier", "5", "NULL", "NULL", "0", "NULL", "NULL"},
+                              {"notes", "3", "3", "2", "0", "NULL", "NULL"},
+                              {"tags", "2", "3", "0", "1", "notes", "2"}}));
+}
+
+// The record has room for one further table per copy: a copy that writes
+// into a second one fails, with none of its rows kept.
+TEST_F(TableCopyTest, ACopyWritingASecondFurtherTableFails) {
+  execSource("insert into tags values(1, 'a');");
+  CurrentImportTable = u"tags";
+  EXPECT_EQ(CopyTagsWithFurtherRows(u"insert into msg_index(id) values(?)"), -1);
+  CurrentImportTable = nullptr;
+  EXPECT_NE(LastDbFailure().message.find(u"one further table"), std::u16string::npos);
+  CloseTargetDb();
+  for (const char* table : {"tags", "notes", "msg_index"})
+    EXPECT_EQ(QueryNumber(targetPath(), std::string("select count(*) from ") + table), 0) << table;
+  EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from sqlite_master where name = 'import_record'"), 0);
+}
+
 // A copy that fails after writing rows must leave none of them: checked
 // after the connection is closed (a close commits what is still pending, so
 // a rollback that was skipped shows here).
