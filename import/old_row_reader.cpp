@@ -3,6 +3,7 @@
 #include <new>
 #include <utility>
 
+#include "Common/Extend/SQLite3Utils/ConnectionHold.h"
 #include "Common/Extend/SQLite3Utils/IDBException.h"
 #include "import/db_failure.h"
 #include "import/fault_point.h"
@@ -11,19 +12,6 @@ namespace {
 
 // Batches in circulation: one being filled, one being written, two waiting.
 constexpr std::size_t kBatchesInFlight = 4;
-
-// Holds a connection for the calls in scope: another thread's calls wait,
-// so a failed call's message is still the connection's last one.
-class ConnectionHold {
- public:
-  explicit ConnectionHold(sqlite3* db) : mutex_(sqlite3_db_mutex(db)) { sqlite3_mutex_enter(mutex_); }
-  ~ConnectionHold() { sqlite3_mutex_leave(mutex_); }
-  ConnectionHold(const ConnectionHold&) = delete;
-  ConnectionHold& operator=(const ConnectionHold&) = delete;
-
- private:
-  sqlite3_mutex* mutex_;
-};
 
 }  // namespace
 
