@@ -1,6 +1,7 @@
 #include "import/bound_query.h"
 
 #include "Common/Extend/SQLite3Utils/CSQLite3DB.h"
+#include "Common/Extend/SQLite3Utils/ConnectionHold.h"
 #include "Common/Extend/SQLite3Utils/CSQLite3Query.h"
 #include "Common/Extend/SQLite3Utils/IDBException.h"
 
@@ -12,6 +13,7 @@ void ExecBoundQuery(IDBConnection* db, const char16_t* sql,
     *recordset = nullptr;
   }
   auto* connection = static_cast<CSQLite3DB*>(db);
+  const ConnectionHold hold(connection->handle());
   sqlite3_stmt* statement = connection->compile(sql);
   int place = 1;
   for (const char16_t* text : texts) {

@@ -13,13 +13,17 @@ void NoteDbFailure(int code, const std::u16string& message) {
   lastFailure.message = message;
 }
 
-void NoteDbFailure(IDBException* e) {
-  if (e == nullptr) return;
+std::u16string MessageOf(IDBException* e) {
   std::u16string message = e->getErrorMessage() != nullptr ? e->getErrorMessage() : u"";
   // The layer writes "SQLITE_FULL[13]: database or disk is full".
   const std::size_t prefixEnd = message.find(u"]: ");
   if (prefixEnd != std::u16string::npos) message.erase(0, prefixEnd + 3);
-  NoteDbFailure(e->getErrorCode(), message);
+  return message;
+}
+
+void NoteDbFailure(IDBException* e) {
+  if (e == nullptr) return;
+  NoteDbFailure(e->getErrorCode(), MessageOf(e));
 }
 
 void NoteDbFailureOf(IDBConnection* db) {

@@ -14,7 +14,9 @@ struct DbFailure {
   std::u16string message;     // e.g. "database or disk is full"
 };
 
-// Notes the exception's code and message (without the layer's "NAME[code]: " prefix).
+// The exception's message without the layer's "NAME[code]: " prefix.
+std::u16string MessageOf(IDBException* e);
+// Notes the exception's code and message (without the prefix).
 void NoteDbFailure(IDBException* e);
 void NoteDbFailure(int code, const std::u16string& message);
 // Notes the connection's last error as SQLite reports it.

@@ -1,16 +1,17 @@
-// Reads the current row of an old table by column name. Each name is looked
+// Reads the current row of an old table by column name. The row is one of a
+// batch the reader thread took (values the module owns); each name is looked
 // up once per table copy (by its text: the same name spelt in two places is
 // one column) and then read by index; a name the old table lacks throws
 // "Invalid field name requested" the first time it is read, which fails the
-// table as any database error does.
+// table as any database error does. Every read gives what the same read of
+// the old statement would give.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "Common/Extend/SQLite3Utils/IDBRecordset.h"
-#include "Common/Extend/SQLite3Utils/Sqlite.h"
+#include "import/old_row_batch.h"
 #include "import/text_form.h"
 
 // A field's text as SQLite holds it: bytes in the old file's encoding.
@@ -23,17 +24,11 @@ struct HandedText {
 
 class SourceRow {
  public:
-  explicit SourceRow(IDBRecordset* recordset) : recordset_(recordset) {}
-  // With the recordset's own statement and its file's encoding, texts can
-  // also be handed on as SQLite holds them (unchangedText).
-  SourceRow(IDBRecordset* recordset, sqlite3_stmt* statement, TextEncoding encoding)
-      : recordset_(recordset),
-        statement_(statement),
-        encoding_(encoding),
-        fields_(statement != nullptr ? static_cast<std::size_t>(sqlite3_column_count(statement)) : 0) {}
+  // The old statement's column names, in order, and its file's encoding.
+  SourceRow(std::vector<std::u16string> columns, TextEncoding encoding);
 
   // The field as text; NULL reads as the empty text. The pointer form is
-  // valid until the row moves or the same field is read in another form.
+  // valid until the row moves or the same field is read again.
   const char16_t* textPtr(const char16_t* column);
   std::u16string text(const char16_t* column) { return textPtr(column); }
   // Integers; NULL reads as 0.
@@ -47,15 +42,14 @@ class SourceRow {
   // The field's bytes when binding them stores exactly what binding
   // textPtr(column) stores: a text that SQLite converts without loss (or not
   // at all). Empty otherwise (NULL, numbers, bytes, texts with a zero
-  // character or malformed UTF-8): the caller binds textPtr(column) then.
-  // The bytes stay valid until the row moves, whatever is read meanwhile.
+  // character or malformed UTF-8, a field already read as UTF-16 text or
+  // bytes in this row): the caller binds textPtr(column) then. The bytes stay
+  // valid while the row's batch is the current one.
   HandedText unchangedText(const char16_t* column);
 
-  // Called before each row: lookups then start again from the first column.
-  void startRow() {
-    hint_ = 0;
-    ++rowNumber_;
-  }
+  // Makes row `row` of batch the current one (the batch outlives the reads
+  // of that row); lookups then start again from the first column.
+  void moveTo(const OldRowBatch& batch, std::size_t row);
 
  private:
   // A name the handler asks for, and the column it names.
@@ -63,30 +57,29 @@ class SourceRow {
     std::u16string text;
     int index;
   };
-  // What this row did with one column of the old row, whatever name it was
-  // asked for by: two names of one column share its state.
+  // What this row did with one column, whatever name it was asked for by:
+  // two names of one column share its state.
   struct Field {
-    // The row in which the field was last read as UTF-16 text or bytes:
-    // SQLite may then hold it in another form than the file's.
+    // The row in which the field was last read as UTF-16 text or bytes.
     std::uint64_t convertedInRow = 0;
-    // The row in which its bytes were handed on: SQLite must then keep
-    // them, so a UTF-16 read converts a copy instead.
-    std::uint64_t handedOnInRow = 0;
+    // Forms the worker makes itself: UTF-16 and UTF-8 decimal of an
+    // integer, UTF-16 of lossless UTF-8.
     std::u16string utf16;
+    std::string narrow;
   };
   // The column a name stands for, found by the name's text.
   int indexOf(const char16_t* column);
+  const HeldField& held(int index) const { return batch_->field(row_, index); }
   Field& fieldOf(const char16_t* column, int& index);
 
-  IDBRecordset* recordset_;
-  sqlite3_stmt* statement_ = nullptr;
-  TextEncoding encoding_ = TextEncoding::kOther;
+  std::vector<std::u16string> columns_;
+  TextEncoding encoding_;
   std::vector<Name> names_;  // in the order the handler reads them
   std::size_t hint_ = 0;
-  // By column index; every column's from the start where there is a
-  // statement, so that a text converted into one never moves.
-  std::vector<Field> fields_;
-  std::uint64_t rowNumber_ = 1;
+  std::vector<Field> fields_;  // by column index
+  const OldRowBatch* batch_ = nullptr;
+  std::size_t row_ = 0;
+  std::uint64_t rowNumber_ = 0;
 };
 
 // The signed decimal text of a 64-bit value.

@@ -1,14 +1,16 @@
 #include "import/table_copy.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Common/Extend/SQLite3Utils/CSQLite3DB.h"
-#include "Common/Extend/SQLite3Utils/CSQLite3Query.h"
 #include "Common/Extend/SQLite3Utils/IDBException.h"
 #include "import/db_failure.h"
 #include "import/fault_point.h"
 #include "import/import_record.h"
 #include "import/id_numbering.h"
+#include "import/old_row_reader.h"
 #include "import/old_table_rows.h"
 #include "import/run_progress.h"
 #include "import/session.h"
@@ -25,9 +27,9 @@ const char16_t* LayoutChecked(const char16_t* insertSql) {
 
 }  // namespace
 
-TableCopy::TableCopy(const TableCopySpec& spec, IDBRecordset* rows, sqlite3_stmt* statement,
-                     TextEncoding encoding, std::int64_t rowIdBase, std::int64_t indexIdBase)
-    : row_(rows, statement, encoding),
+TableCopy::TableCopy(const TableCopySpec& spec, std::vector<std::u16string> columns, TextEncoding encoding,
+                     std::int64_t rowIdBase, std::int64_t indexIdBase)
+    : row_(std::move(columns), encoding),
       insert_(TargetDb, LayoutChecked(spec.insertSql)),
       rowId_(rowIdBase),
       indexId_(indexIdBase) {
@@ -86,16 +88,28 @@ namespace {
 
 sqlite3* SourceHandle() { return static_cast<CSQLite3DB*>(SourceDb)->handle(); }
 
-// The old rows, as execQuery reads them, with the statement behind them.
-IDBRecordset* QueryOldRows(const char16_t* sql, sqlite3_stmt*& statement) {
-  statement = static_cast<CSQLite3DB*>(SourceDb)->compile(sql);
-  const int step = sqlite3_step(statement);
-  if (step != SQLITE_ROW && step != SQLITE_DONE) {
-    const int result = sqlite3_finalize(statement);
-    ThrowDBError(result, static_cast<const char16_t*>(sqlite3_errmsg16(SourceHandle())));
+// The old table's statement, finalized when the copy is done with it.
+class OldStatement {
+ public:
+  explicit OldStatement(const char16_t* sql) : statement_(static_cast<CSQLite3DB*>(SourceDb)->compile(sql)) {}
+  ~OldStatement() { sqlite3_finalize(statement_); }
+  OldStatement(const OldStatement&) = delete;
+  OldStatement& operator=(const OldStatement&) = delete;
+  sqlite3_stmt* get() const { return statement_; }
+
+  // The names of its columns, in order.
+  std::vector<std::u16string> columnNames() const {
+    std::vector<std::u16string> names;
+    for (int i = 0; i < sqlite3_column_count(statement_); ++i) {
+      const auto* name = static_cast<const char16_t*>(sqlite3_column_name16(statement_, i));
+      names.emplace_back(name != nullptr ? name : u"");
+    }
+    return names;
   }
-  return new CSQLite3Query(SourceHandle(), statement, step == SQLITE_DONE);
-}
+
+ private:
+  sqlite3_stmt* statement_;
+};
 
 // What a table's copy did (rows read, written and refused, as its record
 // keeps them), and the largest ids it gave.
@@ -105,37 +119,32 @@ struct WrittenIds {
   std::int64_t index = 0;
 };
 
-// Reads the old rows and hands each to the writer; the statements and the
-// recordset are gone when it returns, by either path.
+// Reads the old rows on a reader thread and hands each to the writer; the
+// reader is stopped and joined, and the statement finalized, by either path.
 WrittenIds CopyRows(const TableCopySpec& spec, const RowWriter& writeRow, std::int64_t rowIdBase,
                     std::int64_t indexIdBase) {
-  IDBRecordset* rows = nullptr;
-  WrittenIds written;
-  try {
-    sqlite3_stmt* statement = nullptr;
-    rows = QueryOldRows(spec.sourceSql, statement);
-    TableCopy copy(spec, rows, statement, DatabaseTextEncoding(SourceHandle()), rowIdBase, indexIdBase);
-    std::int64_t rowsRead = 0;
-    while (!rows->isEof()) {
-      copy.row().startRow();
+  const OldStatement old(spec.sourceSql);
+  const TextEncoding encoding = DatabaseTextEncoding(SourceHandle());
+  TableCopy copy(spec, old.columnNames(), encoding, rowIdBase, indexIdBase);
+  OldRowReader reader(SourceHandle(), old.get(), encoding, CurrentImportTable);
+  std::int64_t rowsRead = 0;
+  while (const OldRowBatch* batch = reader.next()) {
+    for (std::size_t i = 0; i < batch->rows(); ++i) {
+      copy.row().moveTo(*batch, i);
       writeRow(copy);
-      rows->moveNext();
       if (++rowsRead % kRowsPerProgressStep == 0) PublishTableProgress(rowsRead);
     }
-    PublishTableProgress(rowsRead);
-    written.tally.rows = copy.rowsWritten();
-    written.tally.refused = Refusals{copy.rowsRefused(), copy.firstRefusal()};
-    written.tally.rowsRead = rowsRead;
-    written.tally.indexRows = copy.indexRowsWritten();
-    written.tally.otherTable = copy.otherTable();
-    if (!copy.otherTable().empty()) written.tally.otherRows = copy.otherRowsWritten();
-    written.rows = copy.lastRowIdWritten();
-    written.index = copy.lastIndexIdWritten();
-  } catch (...) {
-    if (rows != nullptr) rows->release();
-    throw;
   }
-  rows->release();
+  PublishTableProgress(rowsRead);
+  WrittenIds written;
+  written.tally.rows = copy.rowsWritten();
+  written.tally.refused = Refusals{copy.rowsRefused(), copy.firstRefusal()};
+  written.tally.rowsRead = rowsRead;
+  written.tally.indexRows = copy.indexRowsWritten();
+  written.tally.otherTable = copy.otherTable();
+  if (!copy.otherTable().empty()) written.tally.otherRows = copy.otherRowsWritten();
+  written.rows = copy.lastRowIdWritten();
+  written.index = copy.lastIndexIdWritten();
   return written;
 }
 

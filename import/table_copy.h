@@ -1,7 +1,8 @@
 // The one copy procedure every table handler uses: open both databases,
-// take the id bases, begin a transaction on the target, read the old rows,
-// let the handler write each row (and its index row), commit. A database
-// error anywhere rolls the whole table back.
+// take the id bases, begin a transaction on the target, read the old rows
+// (on a reader thread, in batches), let the handler write each row (and its
+// index row), commit. A database error anywhere, the reader's too, rolls the
+// whole table back.
 #pragma once
 
 #include <cstdint>
@@ -31,10 +32,10 @@ struct TableCopySpec {
 // The handler's view of the copy in progress.
 class TableCopy {
  public:
-  // rows reads the old table; its statement and the old file's encoding let
-  // texts travel as SQLite holds them (statement may be null).
-  TableCopy(const TableCopySpec& spec, IDBRecordset* rows, sqlite3_stmt* statement,
-            TextEncoding encoding, std::int64_t rowIdBase, std::int64_t indexIdBase);
+  // columns: the old statement's column names; encoding: the old file's,
+  // which lets texts travel as SQLite holds them.
+  TableCopy(const TableCopySpec& spec, std::vector<std::u16string> columns, TextEncoding encoding,
+            std::int64_t rowIdBase, std::int64_t indexIdBase);
 
   // The current old row.
   SourceRow& row() { return row_; }

@@ -195,6 +195,25 @@ TEST_F(RunImportFaultTest, StopRequestEndsTheRunAfterTheTableInProgress) {
   EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from group_msg"), 0);
 }
 
+// Asked while chat_msg's first rows are still being read (more of them than
+// one batch): the whole table is copied and marked, and nothing after it.
+TEST_F(RunImportFaultTest, StopRequestWhileTheTableIsReadFinishesTheTable) {
+  execSource("with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
+             "insert into chat_msg(type, u_from, u_to, msg) select 0, 'me', 'you', 'hi ' || i from n;");
+  execSource(kOneGroupRow);
+  std::atomic<bool> stop{false};
+  atFaultPoint = [&stop](ImportFaultPoint point, const std::u16string& table) {
+    if (point == ImportFaultPoint::kOldRowsRead && table == u"chat_msg") stop = true;
+  };
+  RunImport(window_, &stop);
+  EXPECT_EQ(progress.size(), 42u);
+  EXPECT_EQ(ledger(), (std::vector<Row>{{"auditing_event", "1"}, {"chat_msg", "1"}}));
+  EXPECT_EQ(target("select table_name, rows from import_record order by table_name"),
+            (std::vector<Row>{{"auditing_event", "0"}, {"chat_msg", "3000"}}));
+  EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from chat_msg"), 3000);
+  EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from group_msg"), 0);
+}
+
 // A ledger out of step that cannot be written: nothing may be copied, and
 // the tables not done say why.
 TEST_F(RunImportTest, LedgerOutOfStepThatCannotBeWrittenCopiesNothing) {

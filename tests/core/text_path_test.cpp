@@ -4,6 +4,7 @@
 // files and when the two files differ in encoding.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "Common/Extend/SQLite3Utils/Sqlite.h"
 #include "Common/Extend/SQLite3Utils/Utf16.h"
 #include "import/column_copy.h"
+#include "import/old_row_batch.h"
 #include "import/session.h"
 #include "import/source_row.h"
 #include "import/text_form.h"
@@ -177,20 +179,23 @@ TEST_P(TextPathTest, OnlyTextsThatConvertWithoutLossAreHandedOn) {
 
   ASSERT_EQ(OpenSourceDb(), 1);
   auto* source = static_cast<CSQLite3DB*>(SourceDb);
+  const TextEncoding encoding = DatabaseTextEncoding(source->handle());
   sqlite3_stmt* statement = source->compile(u"select v, v as w from t order by id");
-  IDBRecordset* rows = new CSQLite3Query(source->handle(), statement, sqlite3_step(statement) != SQLITE_ROW);
-  SourceRow row(rows, statement, DatabaseTextEncoding(source->handle()));
-  for (const auto& c : kCases) {
-    ASSERT_FALSE(rows->isEof()) << c.name;
-    row.startRow();
+  OldRowBatch batch;
+  batch.clear(2);
+  while (sqlite3_step(statement) == SQLITE_ROW) batch.takeRow(statement, encoding);
+  sqlite3_finalize(statement);
+  ASSERT_EQ(batch.rows(), std::size(kCases));
+  SourceRow row({u"v", u"w"}, encoding);
+  for (std::size_t i = 0; i < batch.rows(); ++i) {
+    const auto& c = kCases[i];
+    row.moveTo(batch, i);
     EXPECT_EQ(static_cast<bool>(row.unchangedText(u"v")), c.handedOn) << c.name;
-    // Read as UTF-16 first in this row, a field is not handed on: SQLite may
-    // hold it converted by then.
+    // Read as UTF-16 first in this row, a field is not handed on: its text
+    // is at hand anyway.
     row.textPtr(u"w");
     EXPECT_FALSE(row.unchangedText(u"w")) << c.name;
-    rows->moveNext();
   }
-  rows->release();
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, TextPathTest, ::testing::ValuesIn(kEncodingPairs), EncodingPairName);

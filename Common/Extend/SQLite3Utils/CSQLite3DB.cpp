@@ -1,4 +1,5 @@
 #include "Common/Extend/SQLite3Utils/CSQLite3DB.h"
+#include "Common/Extend/SQLite3Utils/ConnectionHold.h"
 
 #include <cstdio>
 #include <cstring>
@@ -122,6 +123,7 @@ int CSQLite3DB::commitPending() {
   CriticalSectionLock guard(lock_);
   if (transactionDepth_ == 0) return 0;
   checkOpen();
+  const ConnectionHold hold(db_);
   // Its work is gone already; committing now would only fail.
   if (forgetTransactionEndedBySQLite()) return SQLITE_ABORT;
   int stepResult = SQLITE_OK;
@@ -132,6 +134,7 @@ int CSQLite3DB::commitPending() {
 }
 
 int CSQLite3DB::execUpdate(const char16_t* sql) {
+  const ConnectionHold hold(db_);
   int stepResult = SQLITE_OK;
   const int result = runStatement(sql, stepResult);
   if (stepResult == SQLITE_ERROR) ThrowDBError(result, LastError(db_));
@@ -183,6 +186,7 @@ void CSQLite3DB::execQuery(const char16_t* sql, IDBRecordset** recordset) {
     *recordset = nullptr;
   }
   checkOpen();
+  const ConnectionHold hold(db_);
   for (int pass = 0;; ++pass) {
     sqlite3_stmt* statement = compile(sql);
     const int result = sqlite3_step(statement);
@@ -224,6 +228,7 @@ int CSQLite3DB::queryScalar(const char16_t* sql) {
 
 bool CSQLite3DB::hasTable(const char16_t* name) {
   // The name travels as a bound value: any length, nothing spliced into SQL.
+  const ConnectionHold hold(db_);
   sqlite3_stmt* statement =
       compile(u"select count(*) from sqlite_master where type='table' and name=?");
   sqlite3_bind_text16(statement, 1, name ? name : u"", -1, SQLITE_TRANSIENT);
@@ -236,6 +241,7 @@ bool CSQLite3DB::hasTable(const char16_t* name) {
 
 sqlite3_stmt* CSQLite3DB::compile(const char16_t* sql) {
   checkOpen();
+  const ConnectionHold hold(db_);
   sqlite3_stmt* statement = nullptr;
   const int result = sqlite3_prepare16_v2(db_, sql, -1, &statement, nullptr);
   if (result != SQLITE_OK) ThrowDBError(result, LastError(db_));

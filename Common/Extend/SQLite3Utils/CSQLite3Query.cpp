@@ -1,4 +1,5 @@
 #include "Common/Extend/SQLite3Utils/CSQLite3Query.h"
+#include "Common/Extend/SQLite3Utils/ConnectionHold.h"
 
 #include <cstring>
 
@@ -183,6 +184,7 @@ bool CSQLite3Query::isEof() {
 
 void CSQLite3Query::moveNext() {
   checkStatement();
+  const ConnectionHold hold(db_);
   const int result = sqlite3_step(statement_);
   if (result == SQLITE_DONE) {
     eof_ = true;
@@ -195,6 +197,7 @@ void CSQLite3Query::moveNext() {
 
 void CSQLite3Query::finalize() {
   if (statement_ != nullptr && ownsStatement_) {
+    const ConnectionHold hold(db_);
     const int result = sqlite3_finalize(statement_);
     statement_ = nullptr;
     if (result != SQLITE_OK)

@@ -1,4 +1,5 @@
 #include "Common/Extend/SQLite3Utils/CSQLite3Statement.h"
+#include "Common/Extend/SQLite3Utils/ConnectionHold.h"
 
 #include "Common/Extend/SQLite3Utils/CSQLite3Exception.h"
 
@@ -39,6 +40,7 @@ int CSQLite3Statement::checkBinding(int result, const char16_t* message) const {
 int CSQLite3Statement::execUpdate() {
   if (db_ == nullptr) ThrowDBError(CPPSQLITE_ERROR, u"Database not open");
   checkStatement();
+  const ConnectionHold hold(db_);
   if (sqlite3_step(statement_) == SQLITE_DONE) {
     const int changes = sqlite3_changes(db_);
     const int resetResult = sqlite3_reset(statement_);
@@ -83,6 +85,7 @@ int CSQLite3Statement::bindNull(int index) {
 
 int CSQLite3Statement::reset() {
   if (statement_ == nullptr) return SQLITE_OK;
+  const ConnectionHold hold(db_);
   const int result = sqlite3_reset(statement_);
   if (result != SQLITE_OK) ThrowDBError(result, LastError(db_));
   return result;
@@ -90,6 +93,7 @@ int CSQLite3Statement::reset() {
 
 int CSQLite3Statement::finalize() {
   if (statement_ == nullptr) return SQLITE_OK;
+  const ConnectionHold hold(db_);
   const int result = sqlite3_finalize(statement_);
   statement_ = nullptr;
   if (result != SQLITE_OK) ThrowDBError(result, LastError(db_));

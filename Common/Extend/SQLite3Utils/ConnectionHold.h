@@ -1,0 +1,20 @@
+// Holds a connection for the calls in scope. A connection may be shared by
+// two threads (the old file's, by the worker and the reader of old rows):
+// SQLite serializes each call, but a failed call's message is only the
+// connection's last one while no other thread's call came in between.
+#pragma once
+
+#include "Common/Extend/SQLite3Utils/Sqlite.h"
+
+class ConnectionHold {
+ public:
+  explicit ConnectionHold(sqlite3* db) : mutex_(db != nullptr ? sqlite3_db_mutex(db) : nullptr) {
+    sqlite3_mutex_enter(mutex_);
+  }
+  ~ConnectionHold() { sqlite3_mutex_leave(mutex_); }
+  ConnectionHold(const ConnectionHold&) = delete;
+  ConnectionHold& operator=(const ConnectionHold&) = delete;
+
+ private:
+  sqlite3_mutex* mutex_;  // null: nothing to hold (no connection, or one built single-threaded)
+};

@@ -1,0 +1,76 @@
+#include "import/old_row_reader.h"
+
+#include <new>
+#include <utility>
+
+#include "Common/Extend/SQLite3Utils/ConnectionHold.h"
+#include "Common/Extend/SQLite3Utils/IDBException.h"
+#include "import/db_failure.h"
+#include "import/fault_point.h"
+
+namespace {
+
+// Batches in circulation: one being filled, one being written, two waiting.
+constexpr std::size_t kBatchesInFlight = 4;
+
+}  // namespace
+
+OldRowReader::OldRowReader(sqlite3* db, sqlite3_stmt* statement, TextEncoding encoding, const char16_t* table)
+    : db_(db),
+      statement_(statement),
+      encoding_(encoding),
+      table_(table),
+      columns_(sqlite3_column_count(statement)),
+      queue_(kBatchesInFlight),
+      thread_([this] { read(); }) {}
+
+OldRowReader::~OldRowReader() {
+  queue_.close();
+  thread_.join();
+}
+
+const OldRowBatch* OldRowReader::next() {
+  if (current_) queue_.giveBack(std::move(current_));
+  current_ = queue_.next();
+  if (!current_ && queue_.end().failed) ThrowDBError(queue_.end().code, queue_.end().message.c_str());
+  return current_.get();
+}
+
+bool OldRowReader::fill(OldRowBatch& batch) {
+  batch.clear(columns_);
+  ConnectionHold hold(db_);
+  while (!batch.full()) {
+    const int step = sqlite3_step(statement_);
+    if (step == SQLITE_DONE) return false;
+    if (step != SQLITE_ROW) {
+      // The statement's own code for the failed step, as finalizing it gives.
+      const int code = sqlite3_reset(statement_);
+      ThrowDBError(code, static_cast<const char16_t*>(sqlite3_errmsg16(db_)));
+    }
+    batch.takeRow(statement_, encoding_);
+  }
+  return true;
+}
+
+void OldRowReader::read() {
+  // Whatever goes wrong here fails the table as a failed read does.
+  try {
+    for (;;) {
+      std::unique_ptr<OldRowBatch> batch = queue_.emptyBatch();
+      if (!batch) return;  // the worker wants no more rows
+      const bool more = fill(*batch);
+      ReachFaultPoint(ImportFaultPoint::kOldRowsRead, table_);
+      queue_.hand(std::move(batch), !more);
+      if (!more) return;
+    }
+  } catch (IDBException* e) {
+    const int code = e->getErrorCode();
+    std::u16string message = MessageOf(e);
+    e->release();
+    queue_.fail(code, std::move(message));
+  } catch (const std::bad_alloc&) {
+    queue_.fail(SQLITE_NOMEM, u"out of memory");
+  } catch (...) {
+    queue_.fail(CPPSQLITE_ERROR, u"The old table could not be read");
+  }
+}

@@ -1,0 +1,48 @@
+// Reads an old table on a thread of its own while the worker writes: the
+// reader steps the old statement and hands its rows, as values the module
+// owns, through a bounded queue. The reader shares the worker's connection
+// to the old file (no second key derivation); it holds the connection while
+// it takes a batch, so the worker's own statements on that connection run
+// between batches and each call's error stays its own.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Common/Extend/SQLite3Utils/Sqlite.h"
+#include "import/old_row_batch.h"
+#include "import/old_row_queue.h"
+#include "import/text_form.h"
+
+class OldRowReader {
+ public:
+  // Starts reading statement (compiled, not yet stepped) on db; table names
+  // the import table for the fault points (may be null).
+  OldRowReader(sqlite3* db, sqlite3_stmt* statement, TextEncoding encoding, const char16_t* table);
+  // Stops the reader and waits for it, by every path: no reader outlives its
+  // copy, and the statement is the caller's again afterwards.
+  ~OldRowReader();
+  OldRowReader(const OldRowReader&) = delete;
+  OldRowReader& operator=(const OldRowReader&) = delete;
+
+  // The next batch of rows, valid until the next call; null after the last.
+  // Throws the database's error when the read failed.
+  const OldRowBatch* next();
+
+ private:
+  void read();
+  // Takes the next batch of rows; false when no more follow. Throws on a
+  // failed step.
+  bool fill(OldRowBatch& batch);
+
+  sqlite3* db_;
+  sqlite3_stmt* statement_;
+  TextEncoding encoding_;
+  const char16_t* table_;
+  int columns_;
+  OldRowQueue queue_;
+  std::unique_ptr<OldRowBatch> current_;
+  std::thread thread_;
+};
