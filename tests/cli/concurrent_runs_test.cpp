@@ -472,7 +472,9 @@ TEST(FlappingLockTest, NothingIsCopiedTwiceAndANormalRunCompletes) {
       for (const auto& [table, rows] : CountsOf(user + "/message.2.db")) {
         if (table == "import_record") continue;
         const long long cleanRows = clean.count(table) != 0 ? clean.at(table) : 0;
-        if (table == "msg_index") {
+        // Tables that more than one copy fills (the index; ft_file, which
+        // ft_rec's copy adds file rows to) may stand between two commits.
+        if (table == "msg_index" || table == "ft_file") {
           EXPECT_LE(rows, cleanRows) << table;
         } else {
           EXPECT_TRUE(rows == 0 || rows == cleanRows) << table << ": " << rows << " of " << cleanRows;
