@@ -66,6 +66,13 @@ int ExitCodeFor(const DatabaseError& error) {
   }
 }
 
+// The commands that only read (status, verify): a file that cannot be
+// written is no reason of theirs, so it is a plain failure.
+int ReadingExitCodeFor(const DatabaseError& error) {
+  const int code = ExitCodeFor(error);
+  return code == kExitIncomplete ? kExitFailed : code;
+}
+
 double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -477,7 +484,7 @@ int StatusCommand(const OptionValues& options) {
         ReportOf(options) == Report::kJson ? StatusJson(ledger, refusals) : FormatLedgerStatus(ledger, refusals);
     std::fputs(text.c_str(), stdout);
   } catch (const DatabaseError& e) {
-    return Fail(ExitCodeFor(e) == kExitIncomplete ? kExitFailed : ExitCodeFor(e), e.what());
+    return Fail(ReadingExitCodeFor(e), e.what());
   }
   return kExitDone;
 }
@@ -523,23 +530,6 @@ int DemoCommand(const OptionValues& options) {
   return RunImport(directory, kSampleUserId, false, Report::kText, encoding);
 }
 
-namespace {
-
-// The chats' directions were decided by the user id the import was given: a
-// history whose one-to-one messages never name the signed-in user was
-// imported for someone else (or with a mistyped id).
-void CheckChatUser(const std::string& sourcePath, const std::string& userId, Verification& verification) {
-  KeyedDatabase source(sourcePath, ImportPassphrase(), OpenMode::kReadOnly);
-  std::string spelling;
-  if (FindUserInChats(source, userId, spelling) != UserMatch::kNotNamed) return;
-  for (TableVerification& table : verification.tables)
-    if (table.name == "chat_msg")
-      table.problems.push_back("no one-to-one message of the old file was sent or received by '" + userId +
-                               "', so the messages' directions were not decided for this user");
-}
-
-}  // namespace
-
 int VerifyCommand(const OptionValues& options) {
   std::string error;
   if (!CheckEnvironmentSettings(error)) return Fail(kExitUsage, error);
@@ -554,13 +544,14 @@ int VerifyCommand(const OptionValues& options) {
   missing = MissingFileReason(target);
   if (!missing.empty()) return Fail(kExitIncomplete, missing + ": nothing was imported");
   try {
-    Verification verification = VerifyHistory(source, target, ImportPassphrase());
-    if (user != options.end()) CheckChatUser(source, user->second, verification);
+    const std::optional<std::string> userId =
+        user != options.end() ? std::optional<std::string>(user->second) : std::nullopt;
+    const Verification verification = VerifyHistory(source, target, ImportPassphrase(), userId);
     const std::string text =
         ReportOf(options) == Report::kJson ? VerificationJson(verification) : FormatVerification(verification);
     std::fputs(text.c_str(), stdout);
     return verification.consistent() ? kExitDone : kExitIncomplete;
   } catch (const DatabaseError& e) {
-    return Fail(ExitCodeFor(e) == kExitIncomplete ? kExitFailed : ExitCodeFor(e), e.what());
+    return Fail(ReadingExitCodeFor(e), e.what());
   }
 }

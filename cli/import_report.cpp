@@ -30,10 +30,6 @@ int StateOf(const LedgerStates& ledger, const std::string& table) {
   return found != ledger.end() ? found->second : 0;
 }
 
-std::string CountText(const std::optional<long long>& count) {
-  return count.has_value() ? std::to_string(*count) : "-";
-}
-
 std::string Line(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
 
 std::string Line(const char* format, ...) {
@@ -63,6 +59,10 @@ std::string RefusalText(const Refusal& refusal, const std::string& by = "") {
 }
 
 }  // namespace
+
+std::string CountText(const std::optional<long long>& count) {
+  return count.has_value() ? std::to_string(*count) : "-";
+}
 
 std::vector<RegistryTable> RegistryTables() {
   std::vector<RegistryTable> tables;

@@ -19,6 +19,9 @@ struct RegistryTable {
   bool filledByOthers;      // skipped, but other tables' handlers write its rows (msg_index)
 };
 
+// A count as the reports print it: "-" when it is not known.
+std::string CountText(const std::optional<long long>& count);
+
 // The 42 registry tables in run order.
 std::vector<RegistryTable> RegistryTables();
 

@@ -7,6 +7,7 @@
 #include "cli/import_report.h"
 #include "cli/index_kinds.h"
 #include "cli/keyed_database.h"
+#include "cli/user_check.h"
 
 namespace {
 
@@ -32,6 +33,13 @@ long long CountWhereIn(KeyedDatabase& db, const std::string& table, const char* 
   return count;
 }
 
+// A file held by another program past the busy timeout is no damage: the
+// check ends as a lock does everywhere else.
+void ThrowIfLocked(KeyedDatabase& db, int result) {
+  if ((result & 0xFF) == SQLITE_BUSY)
+    throw DatabaseError(db.path() + " is locked by another program", DatabaseError::Kind::kLocked);
+}
+
 // Reads every row of a table through its own pages (every column, so every
 // overflow page too); "" when all could be read, else SQLite's reason.
 std::string ReadFailure(KeyedDatabase& db, const std::string& table) {
@@ -44,8 +52,7 @@ std::string ReadFailure(KeyedDatabase& db, const std::string& table) {
   }
   const std::string reason = result == SQLITE_DONE ? "" : sqlite3_errmsg(db.handle());
   sqlite3_finalize(statement);
-  if ((result & 0xFF) == SQLITE_BUSY) throw DatabaseError(db.path() + " is locked by another program",
-                                                          DatabaseError::Kind::kLocked);
+  ThrowIfLocked(db, result);
   return reason;
 }
 
@@ -63,14 +70,9 @@ std::vector<std::string> IntegrityCheck(KeyedDatabase& db) {
     for (std::string line; std::getline(found, line);) lines.push_back(line);
     result = SQLITE_OK;
   }
-  if (result != SQLITE_DONE) {
-    if ((result & 0xFF) == SQLITE_BUSY) {
-      sqlite3_finalize(statement);
-      throw DatabaseError(db.path() + " is locked by another program", DatabaseError::Kind::kLocked);
-    }
-    lines.push_back(std::string("the check stopped: ") + sqlite3_errmsg(db.handle()));
-  }
+  if (result != SQLITE_DONE) lines.push_back(std::string("the check stopped: ") + sqlite3_errmsg(db.handle()));
   sqlite3_finalize(statement);
+  ThrowIfLocked(db, result);
   return lines;
 }
 
@@ -171,9 +173,11 @@ std::vector<std::string> Verification::inconsistentTables() const {
   return names;
 }
 
-Verification VerifyHistory(const std::string& sourcePath, const std::string& targetPath, const std::string& key) {
+Verification VerifyHistory(const std::string& sourcePath, const std::string& targetPath, const std::string& key,
+                           const std::optional<std::string>& userId) {
   Verification verification;
   LedgerReading ledger;
+  bool userNotNamed = false;
   {
     KeyedDatabase source(sourcePath, key, OpenMode::kReadOnly);
     ledger = ReadLedgerOf(source);
@@ -184,6 +188,8 @@ Verification VerifyHistory(const std::string& sourcePath, const std::string& tar
       table.oldRows = CountIfReadable(source, registered.sourceTable);
       verification.tables.push_back(table);
     }
+    std::string spelling;
+    userNotNamed = userId && FindUserInChats(source, *userId, spelling) == UserMatch::kNotNamed;
   }
   KeyedDatabase target(targetPath, key, OpenMode::kReadOnly);
   ReadNewFile(target, verification.tables, verification.fileProblems);
@@ -200,12 +206,15 @@ Verification VerifyHistory(const std::string& sourcePath, const std::string& tar
       if (!failure.empty()) table.problems.push_back("the new table cannot be read: " + failure);
     }
   }
+  if (userNotNamed)
+    for (TableVerification& table : verification.tables)
+      if (table.name == "chat_msg")
+        table.problems.push_back("no one-to-one message of the old file was sent or received by '" + *userId +
+                                 "', so the messages' directions were not decided for this user");
   return verification;
 }
 
 namespace {
-
-std::string Count(const std::optional<long long>& count) { return count.has_value() ? std::to_string(*count) : "-"; }
 
 std::string Padded(std::string text, std::size_t width, bool right) {
   if (text.size() >= width) return text;
@@ -225,7 +234,7 @@ std::string FormatVerification(const Verification& verification) {
                            "indexable"});
   std::string problems;
   for (const TableVerification& table : verification.tables) {
-    text += line({table.name, table.ledgerState, Count(table.oldRows), Count(table.newRows),
+    text += line({table.name, table.ledgerState, CountText(table.oldRows), CountText(table.newRows),
                   table.recorded ? std::to_string(table.recordedRows) : "-",
                   table.recorded ? std::to_string(table.recordedRefused) : "-",
                   table.index ? std::to_string(table.index->indexRows) : "-",

@@ -44,7 +44,10 @@ struct Verification {
 // Reads message.db (ledger, old rows) and message.2.db (rows, record, index,
 // integrity). Throws DatabaseError when a file cannot be opened (a wrong key,
 // a lock held past the busy timeout); damage inside the new file is reported.
-Verification VerifyHistory(const std::string& sourcePath, const std::string& targetPath, const std::string& key);
+// With userId, the old chats must name that user: the chats' directions were
+// decided by the id the import was given.
+Verification VerifyHistory(const std::string& sourcePath, const std::string& targetPath, const std::string& key,
+                           const std::optional<std::string>& userId = std::nullopt);
 
 // The report: one line per table, then the file's check, then the verdict.
 std::string FormatVerification(const Verification& verification);
