@@ -261,25 +261,40 @@ std::string LedgerStateWord(const RegistryTable& table, const LedgerStates& ledg
   return StateWord(table, state == kStateCopied ? kTableCopied : kTableNotReached, state);
 }
 
-std::string FormatLedgerStatus(const LedgerReading& ledger, const Refusals& refusals) {
-  std::string text = Line("%-16s %s", "table", "state");
-  int done = 0;
-  int failed = 0;
-  long long refused = 0;
+LedgerStatusFacts GatherLedgerStatus(const LedgerReading& ledger, const Refusals& refusals) {
+  LedgerStatusFacts facts;
   for (const RegistryTable& table : RegistryTables()) {
     const int state = StateOf(ledger.states, table.name);
-    done += state == kStateCopied ? 1 : 0;
-    failed += state == kStateFailed ? 1 : 0;
-    std::string line = LedgerStateWord(table, ledger.states);
-    if (state == kStateFailed) line += ": " + ReasonOf(ledger.reasons, table.name);
+    LedgerStatusRow row;
+    row.name = table.name;
+    row.state = LedgerStateWord(table, ledger.states);
+    row.done = state == kStateCopied;
+    row.failed = state == kStateFailed;
+    const auto reason = ledger.reasons.find(table.name);
+    if (row.failed && reason != ledger.reasons.end()) row.reason = reason->second;
     const auto refusal = refusals.find(table.name);
-    if (state == kStateCopied && refusal != refusals.end()) {
-      line += ", " + RefusalText(refusal->second);
-      refused += refusal->second.count;
+    if (row.done && refusal != refusals.end()) {
+      row.refusal = refusal->second;
+      facts.refused += refusal->second.count;
     }
-    text += Line("%-16s %s", table.name.c_str(), line.c_str());
+    facts.done += row.done ? 1 : 0;
+    facts.failed += row.failed ? 1 : 0;
+    facts.tables.push_back(row);
   }
-  text += Line("%d of %zu tables done, %d failed%s", done, RegistryTables().size(), failed,
-               refused > 0 ? (", " + std::to_string(refused) + " rows refused by the new file").c_str() : "");
+  return facts;
+}
+
+std::string FormatLedgerStatus(const LedgerReading& ledger, const Refusals& refusals) {
+  const LedgerStatusFacts facts = GatherLedgerStatus(ledger, refusals);
+  std::string text = Line("%-16s %s", "table", "state");
+  for (const LedgerStatusRow& row : facts.tables) {
+    std::string line = row.state;
+    if (row.failed) line += ": " + (row.reason.empty() ? std::string("no reason recorded") : row.reason);
+    if (row.refusal) line += ", " + RefusalText(*row.refusal);
+    text += Line("%-16s %s", row.name.c_str(), line.c_str());
+  }
+  text += Line("%d of %zu tables done, %d failed%s", facts.done, facts.tables.size(), facts.failed,
+               facts.refused > 0 ? (", " + std::to_string(facts.refused) + " rows refused by the new file").c_str()
+                                 : "");
   return text;
 }

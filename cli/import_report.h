@@ -132,3 +132,20 @@ std::vector<std::string> RefusalLines(const Snapshot& after, const TableOutcomes
 // The ledger listing of the status command, failed tables with their reasons
 // and copied ones with the rows the new file refused.
 std::string FormatLedgerStatus(const LedgerReading& ledger, const Refusals& refusals = Refusals());
+
+// What status reports, gathered once; the text and the JSON print from it.
+struct LedgerStatusRow {
+  std::string name;
+  std::string state;            // LedgerStateWord
+  bool done = false;            // copied
+  bool failed = false;
+  std::string reason;           // a failed table's, as the ledger keeps it ("" when none)
+  std::optional<Refusal> refusal;  // a copied table's refused rows
+};
+struct LedgerStatusFacts {
+  std::vector<LedgerStatusRow> tables;  // in run order
+  int done = 0;
+  int failed = 0;
+  long long refused = 0;
+};
+LedgerStatusFacts GatherLedgerStatus(const LedgerReading& ledger, const Refusals& refusals);

@@ -46,32 +46,18 @@ std::string ImportJson(const ImportFacts& facts, const std::vector<std::string>&
 
 std::string StatusJson(const LedgerReading& ledger, const Refusals& refusals) {
   json document = Document("status");
+  const LedgerStatusFacts facts = GatherLedgerStatus(ledger, refusals);
   json tables = json::array();
-  int done = 0;
-  int failed = 0;
-  long long refusedRows = 0;
-  for (const RegistryTable& table : RegistryTables()) {
-    const auto state = ledger.states.find(table.name);
-    const int value = state != ledger.states.end() ? state->second : 0;
-    json row = {{"name", table.name}, {"state", LedgerStateWord(table, ledger.states)}, {"done", value == kStateCopied}};
-    if (value == kStateCopied) ++done;
-    if (value == kStateFailed) {
-      ++failed;
-      const auto reason = ledger.reasons.find(table.name);
-      row["reason"] = reason != ledger.reasons.end() ? reason->second : "";
-    }
-    const auto refusal = refusals.find(table.name);
-    const bool refused = value == kStateCopied && refusal != refusals.end();
-    row["refused"] = refused ? refusal->second.count : 0;
-    if (refused) {
-      row["first_refusal"] = refusal->second.firstReason;
-      refusedRows += refusal->second.count;
-    }
+  for (const LedgerStatusRow& table : facts.tables) {
+    json row = {{"name", table.name}, {"state", table.state}, {"done", table.done}};
+    if (table.failed) row["reason"] = table.reason;
+    row["refused"] = table.refusal ? table.refusal->count : 0;
+    if (table.refusal) row["first_refusal"] = table.refusal->firstReason;
     tables.push_back(row);
   }
   document["tables"] = tables;
   document["totals"] = {
-      {"tables", RegistryTables().size()}, {"done", done}, {"failed", failed}, {"refused", refusedRows}};
+      {"tables", facts.tables.size()}, {"done", facts.done}, {"failed", facts.failed}, {"refused", facts.refused}};
   return Printed(document);
 }
 
