@@ -170,15 +170,7 @@ int CheckSource(const std::string& sourcePath, std::string& userId, bool force,
 
 // The tables of a database file (its schema's "table" rows).
 long long TableCount(KeyedDatabase& db) {
-  sqlite3_stmt* statement = nullptr;
-  db.check(sqlite3_prepare_v2(db.handle(), "select count(*) from sqlite_master where type = 'table'", -1,
-                              &statement, nullptr),
-           SQLITE_OK, "counting tables");
-  const int stepped = sqlite3_step(statement);
-  const long long tables = stepped == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
-  sqlite3_finalize(statement);
-  db.check(stepped, SQLITE_ROW, "counting tables");
-  return tables;
+  return db.queryCount("select count(*) from sqlite_master where type = 'table'", {}, "counting tables");
 }
 
 // In one transaction: the bundled new schema into a database that holds no

@@ -91,14 +91,17 @@ bool KeyedDatabase::hasTable(const std::string& table) {
 
 std::optional<long long> KeyedDatabase::countRows(const std::string& table) {
   if (!hasTable(table)) return std::nullopt;
+  return queryCount("select count(*) from " + QuoteIdentifier(table));
+}
+
+long long KeyedDatabase::queryCount(const std::string& sql, const std::vector<int>& values, const char* what) {
   sqlite3_stmt* statement = nullptr;
-  check(sqlite3_prepare_v2(db_, ("select count(*) from " + QuoteIdentifier(table)).c_str(), -1, &statement,
-                           nullptr),
-        SQLITE_OK, "counting rows");
+  check(sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr), SQLITE_OK, what);
+  for (std::size_t i = 0; i < values.size(); ++i) sqlite3_bind_int(statement, static_cast<int>(i + 1), values[i]);
   const int stepped = sqlite3_step(statement);
   const long long count = stepped == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
   sqlite3_finalize(statement);
-  check(stepped, SQLITE_ROW, "counting rows");
+  check(stepped, SQLITE_ROW, what);
   return count;
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 
@@ -50,6 +51,10 @@ class KeyedDatabase {
   bool hasTable(const std::string& table);
   // count(*) of the table; nothing when it does not exist.
   std::optional<long long> countRows(const std::string& table);
+  // The one number a count query gives, its ? bound to values in order;
+  // what names the step in the error. Throws DatabaseError.
+  long long queryCount(const std::string& sql, const std::vector<int>& values = {},
+                       const char* what = "counting rows");
   // True when SQLite could open the file only for reading.
   bool readOnly() const;
   sqlite3* handle() const { return db_; }

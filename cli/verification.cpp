@@ -23,14 +23,7 @@ long long CountWhereIn(KeyedDatabase& db, const std::string& table, const char* 
     for (std::size_t i = 0; i < values.size(); ++i) sql += i == 0 ? "?" : ", ?";
     sql += ")";
   }
-  sqlite3_stmt* statement = nullptr;
-  db.check(sqlite3_prepare_v2(db.handle(), sql.c_str(), -1, &statement, nullptr), SQLITE_OK, "counting rows");
-  for (std::size_t i = 0; i < values.size(); ++i) sqlite3_bind_int(statement, static_cast<int>(i + 1), values[i]);
-  const int stepped = sqlite3_step(statement);
-  const long long count = stepped == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
-  sqlite3_finalize(statement);
-  db.check(stepped, SQLITE_ROW, "counting rows");
-  return count;
+  return db.queryCount(sql, values);
 }
 
 // A file held by another program past the busy timeout is no damage: the
