@@ -62,6 +62,13 @@ make_prefix() {
       </dev/null >>"$state/wineboot.log" 2>&1
     wineserver -w
   fi
+  # Xvfb runs no window manager: wine would wait 2 s for one to withdraw
+  # every managed window it hides (the progress dialog at the end of each
+  # import). Unmanaged windows are hidden at once, as on Windows.
+  if ! grep -q '^"Managed"="N"' "$prefix/user.reg" 2>/dev/null; then
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
+      </dev/null >>"$state/wineboot.log" 2>&1
+  fi
   flock -u 9
 }
 
@@ -76,9 +83,10 @@ case $command in
       (wine_environment && wineserver -k 2>/dev/null) || true
     fi
     make_prefix
-    # A lasting wineserver spares every test the start of a new one.
+    # A lasting wineserver spares every test the start of a new one (one
+    # that is up already, from an earlier start, serves as well).
     wine_environment
-    wineserver -p </dev/null >/dev/null 2>&1
+    wineserver -p </dev/null >/dev/null 2>&1 || true
     echo "display $(cat "$state/display"), prefix $prefix"
     ;;
   prefix)
