@@ -24,10 +24,17 @@ bool TakeImportLock(ImportLock& lock) {
   return lock.take(lockPath) == ImportLockResult::kTaken;
 }
 
+void CloseBothDbs() {
+  CloseSourceDb();
+  CloseTargetDb();
+}
+
 // Both files open, the ledger in step with the new file, and tables still
-// to do. Leaves both closed. This runs on the host's UI thread before any
-// dialog exists: a file locked by another program is waited for only the
-// short start timeout, and then the call imports nothing (the next one will).
+// to do. This runs on the host's UI thread before any dialog exists: a file
+// locked by another program is waited for only the short start timeout, and
+// then the call imports nothing (the next one will). When due, both stay
+// open for the run (each open derives its file's key again); else both are
+// closed.
 bool ImportIsDue() {
   const int wait = ImportStartTimeoutMs();
   if (OpenSourceDb(wait) != 1) return false;
@@ -37,8 +44,7 @@ bool ImportIsDue() {
   }
   // A ledger that cannot be brought in step is never a reason to copy.
   const bool due = SyncLedgerWithRecord() == 1 && HasExportedTables() == 0;
-  CloseSourceDb();
-  CloseTargetDb();
+  if (!due) CloseBothDbs();
   return due;
 }
 
@@ -53,6 +59,8 @@ void RunProgressDialog() {
     const std::u16string reason = SystemErrorText(GetLastError());
     UIUTILA_ShowImportError((u"the progress dialog could not be shown: " + reason).c_str());
   }
+  // The run closes them when it ends; a dialog that started no run has not.
+  CloseBothDbs();
   SDBMA_UHistory_ReReadDBTableMaxID();
 }
 

@@ -84,6 +84,9 @@ std::set<std::u16string> MarkWhyNothingWasCopied(const DbFailure& failure) {
 }  // namespace
 
 void RunImport(HWND window, const std::atomic<bool>* stopRequested) {
+  // Connections the gate opened and checked go on serving the run, which
+  // waits for a locked file as long as any of its own opens would.
+  SetOpenDbsBusyTimeout(ImportBusyTimeoutMs());
   // A ledger out of step would copy a committed table again: without the
   // two in step nothing is copied. In step, the ledger's copied tables are
   // those the record holds: the plan of this call. (Each copy still asks the

@@ -115,7 +115,10 @@ int OpenConnection(IDBConnection*& connection, int (*buildPath)(char16_t*), bool
   try {
     auto* db = static_cast<CSQLite3DB*>(connection);
     db->setBusyTimeout(busyTimeoutMs);
-    db->open(path);
+    // The old file's connection is shared by the worker and the reader of
+    // old rows; the new file's is only ever the worker's (or, before the
+    // run, the gate's on the host's thread).
+    db->open(path, withLedger ? CSQLite3DB::Threads::kShared : CSQLite3DB::Threads::kOneAtATime);
     const std::string key = ImportPassphrase();
     sqlite3_key(db->handle(), key.data(), static_cast<int>(key.size()));
     // A wrong passphrase or a file that is no database shows on the first
@@ -156,6 +159,11 @@ int OpenTargetDb(int busyTimeoutMs) {
 }
 
 std::uint64_t TargetDbConnectionNumber() { return targetConnectionNumber; }
+
+void SetOpenDbsBusyTimeout(int busyTimeoutMs) {
+  for (IDBConnection* connection : {SourceDb, TargetDb})
+    if (connection != nullptr) static_cast<CSQLite3DB*>(connection)->setBusyTimeout(busyTimeoutMs);
+}
 
 void CloseSourceDb() { CloseConnection(SourceDb); }
 

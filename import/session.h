@@ -35,6 +35,8 @@ int OpenTargetDb(int busyTimeoutMs = ImportBusyTimeoutMs());
 // every open, so that what was learnt on an earlier connection is not taken
 // for this one's (0 before the first).
 std::uint64_t TargetDbConnectionNumber();
+// The connections open now wait busyTimeoutMs for a locked file from now on.
+void SetOpenDbsBusyTimeout(int busyTimeoutMs);
 // Commit what is pending, close and forget the connection.
 void CloseSourceDb();
 void CloseTargetDb();

@@ -364,8 +364,8 @@ long long LinesOf(const std::string& log, const std::string& salt) {
 }
 
 // Each file's key costs a slow derivation: one import derives it once for the
-// program's own checks and figures, once for the module's look at the files
-// before its dialog, and once for the copy (none when nothing is left to do).
+// program's own checks and figures and once for the module, whose copy goes
+// on with the connections of its look at the files before its dialog.
 TEST_F(ProgramTest, OneImportDerivesEachFilesKeyOncePerStep) {
   const struct {
     const char* name;
@@ -373,8 +373,8 @@ TEST_F(ProgramTest, OneImportDerivesEachFilesKeyOncePerStep) {
     bool importedBefore;     // every table is done already
     long long perFile;
   } kCases[] = {
-      {"the program makes the new file", false, false, 3},
-      {"the new file is there", true, false, 3},
+      {"the program makes the new file", false, false, 2},
+      {"the new file is there", true, false, 2},
       {"nothing is left to do", false, true, 2},
   };
   for (const auto& c : kCases) {

@@ -367,4 +367,54 @@ TEST(ConnectionKey, AKeyedFileReadsBackOnlyWithItsKey) {
   });
 }
 
+// Both ways of opening give the same file: one made by the open is UTF-16,
+// one made before keeps its encoding, a keyed file reads back with its key.
+// Only the shared connection has a lock for ConnectionHold to take.
+TEST(ConnectionThreads, BothWaysOfOpeningReadAndMakeTheSameFiles) {
+  const struct {
+    const char* name;
+    const char* before;  // made by Debian's own open before ours (empty: no file)
+    std::string key;
+    const char* encoding;
+  } kCases[] = {
+      {"a file the open makes", "", "", "UTF-16le"},
+      {"an empty file", "-", "", "UTF-16le"},
+      {"a UTF-8 file", "pragma encoding = 'UTF-8'; create table t(v text); insert into t values('x')", "",
+       "UTF-8"},
+      {"a UTF-16be file", "pragma encoding = 'UTF-16be'; create table t(v text); insert into t values('x')", "",
+       "UTF-16be"},
+      {"a keyed file the open makes", "", "0123456789abcdefghijklmn", "UTF-16le"},
+  };
+  for (const auto& c : kCases) {
+    for (const CSQLite3DB::Threads threads : {CSQLite3DB::Threads::kShared, CSQLite3DB::Threads::kOneAtATime}) {
+      const bool shared = threads == CSQLite3DB::Threads::kShared;
+      SCOPED_TRACE(std::string(c.name) + (shared ? ", shared" : ", one thread at a time"));
+      ScratchDir dir;
+      const std::string path = dir.file("t.db");
+      if (std::string(c.before) == "-") {
+        std::ofstream{path};
+      } else if (*c.before != '\0') {
+        WithConnection(path, "", [&](CSQLite3DB* db) {
+          EXPECT_EQ(sqlite3_exec(db->handle(), c.before, nullptr, nullptr, nullptr), SQLITE_OK);
+        });
+      }
+      auto* db = static_cast<CSQLite3DB*>(CreateDBConnection());
+      const std::u16string widePath = U16(path);
+      ASSERT_EQ(CatchDBError([&] { db->open(widePath.c_str(), threads); }), ThrownError{});
+      EXPECT_EQ(sqlite3_db_mutex(db->handle()) != nullptr, shared);
+      if (!c.key.empty()) sqlite3_key(db->handle(), c.key.data(), static_cast<int>(c.key.size()));
+      EXPECT_EQ(db->execUpdate(u"create table if not exists t(v text)"), 0);
+      EXPECT_EQ(db->execUpdate(u"insert into t values('\u00e9')"), 0);
+      EXPECT_EQ(RawRows(db->handle(), "pragma encoding"), Rows({{c.encoding}}));
+      CloseAndRelease(db);
+      if (!c.key.empty()) {
+        EXPECT_NE(FileHead(path, 16), std::string("SQLite format 3\0", 16));
+      }
+      WithConnection(path, c.key, [](CSQLite3DB* reader) {
+        EXPECT_EQ(RawRows(reader->handle(), "select v from t where v = '\u00e9'"), Rows({{"\u00e9"}}));
+      });
+    }
+  }
+}
+
 }  // namespace

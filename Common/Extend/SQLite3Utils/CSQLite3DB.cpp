@@ -9,6 +9,7 @@
 #include "Common/Extend/SQLite3Utils/CSQLite3Exception.h"
 #include "Common/Extend/SQLite3Utils/CSQLite3Query.h"
 #include "Common/Extend/SQLite3Utils/CSQLite3Statement.h"
+#include "Common/Extend/SQLite3Utils/Utf16.h"
 #include "platform/DebugOutput.h"
 #include "platform/MessageBox.h"
 
@@ -85,10 +86,24 @@ void CSQLite3DB::checkOpen() const {
   if (db_ == nullptr) ThrowDBError(CPPSQLITE_ERROR, u"Database not open");
 }
 
-void CSQLite3DB::open(const char16_t* path) {
-  const int result = sqlite3_open16(path, &db_);
+void CSQLite3DB::open(const char16_t* path, Threads threads) {
+  int result = SQLITE_OK;
+  if (threads == Threads::kShared) {
+    result = sqlite3_open16(path, &db_);
+  } else {
+    result = sqlite3_open_v2(Utf16ToUtf8(path).c_str(), &db_,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    // As the UTF-16 open makes a new file; an existing one keeps its own
+    // encoding (this reads nothing, so it comes before the key).
+    if (result == SQLITE_OK) result = sqlite3_exec(db_, "pragma encoding = 'UTF-16'", nullptr, nullptr, nullptr);
+  }
   if (result != SQLITE_OK) ThrowDBError(result, LastError(db_));
   sqlite3_busy_timeout(db_, busyTimeoutMs_);
+}
+
+void CSQLite3DB::setBusyTimeout(int milliseconds) {
+  busyTimeoutMs_ = milliseconds;
+  if (db_ != nullptr) sqlite3_busy_timeout(db_, milliseconds);
 }
 
 void CSQLite3DB::close() {

@@ -19,9 +19,14 @@ class CSQLite3DB : public IDBConnection {
   void execQuery(const char16_t* sql, IDBRecordset** recordset) override;
   IDBStatement* compileStatement(const char16_t* sql, IDBStatement** statement) override;
 
+  // Who may call into the connection: threads at once (SQLite holds the
+  // connection's lock around every call), or one thread at a time (no lock:
+  // a connection written row by row then pays nothing for it).
+  enum class Threads { kShared, kOneAtATime };
   // Opens the file and applies the busy timeout; throws on failure (the
-  // handle stays stored so that close can end it).
-  void open(const char16_t* path);
+  // handle stays stored so that close can end it). A file created by the
+  // open is UTF-16, either way.
+  void open(const char16_t* path, Threads threads = Threads::kShared);
   // Commits a pending transaction and closes the file; nothing when not open.
   // A transaction whose commit SQLite refuses is lost with the handle.
   void close();
@@ -35,8 +40,8 @@ class CSQLite3DB : public IDBConnection {
 
   sqlite3* handle() const { return db_; }
   int transactionDepth() const { return transactionDepth_; }
-  // Milliseconds to wait for a locked file; applied by the next open.
-  void setBusyTimeout(int milliseconds) { busyTimeoutMs_ = milliseconds; }
+  // Milliseconds to wait for a locked file, from now on.
+  void setBusyTimeout(int milliseconds);
 
  protected:
   ~CSQLite3DB() override;

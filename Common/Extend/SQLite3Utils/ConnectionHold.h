@@ -16,5 +16,7 @@ class ConnectionHold {
   ConnectionHold& operator=(const ConnectionHold&) = delete;
 
  private:
-  sqlite3_mutex* mutex_;  // null: nothing to hold (no connection, or one built single-threaded)
+  // null: nothing to hold (no connection, one built single-threaded, or one
+  // opened for one thread at a time)
+  sqlite3_mutex* mutex_;
 };
