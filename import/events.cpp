@@ -43,20 +43,28 @@ constexpr Kind kInt = Kind::kInt32;
 class RowTexts {
  public:
   void clear() { texts_.clear(); }
-  void keep(const char16_t* column, std::u16string value) {
-    texts_.emplace_back(column, std::move(value));
-  }
+  // value: the row's own text of the column, valid until the row moves.
+  void keep(const char16_t* column, const char16_t* value) { texts_.emplace_back(column, value); }
   // The text of a column read in this row (empty when it was not read).
-  const std::u16string& operator[](std::u16string_view column) const {
+  const char16_t* operator[](std::u16string_view column) const {
     for (const auto& text : texts_) {
       if (column == text.first) return text.second;
     }
-    static const std::u16string none;
-    return none;
+    return u"";
   }
 
  private:
-  std::vector<std::pair<const char16_t*, std::u16string>> texts_;
+  std::vector<std::pair<const char16_t*, const char16_t*>> texts_;
+};
+
+// What the copy of one row works out, kept for the next row so that the
+// texts reuse their memory.
+struct EventRowState {
+  RowTexts texts;
+  std::u16string mid;
+  std::u16string rtime;
+  std::u16string mtime;
+  std::u16string indexText;
 };
 
 constexpr const char16_t* kSpaced = u" | ";
@@ -69,9 +77,9 @@ constexpr EventIndex kJobIndex{14, kSpaced, {u"name", u"subject", u"msg"}};
 constexpr EventIndex kJobWithoutJobIndex{15, kSpaced, {u"subject", u"msg", nullptr}};
 
 const EventIndex& ChooseJobIndex(const RowTexts& row) {
-  const std::u16string& jobId = row[u"jobid"];
+  const std::u16string_view jobId = row[u"jobid"];
   const bool withoutJob = jobId.empty() || jobId == u"0";
-  return withoutJob && row[u"gtype"] == u"9" ? kJobWithoutJobIndex : kJobIndex;
+  return withoutJob && std::u16string_view(row[u"gtype"]) == u"9" ? kJobWithoutJobIndex : kJobIndex;
 }
 
 constexpr EventColumn kAuditingColumns[] = {
@@ -195,13 +203,12 @@ std::u16string InsertSql(const EventMember& member) {
   return sql + u") values(" + places + u")";
 }
 
-std::u16string IndexText(const EventIndex& index, const RowTexts& row) {
-  std::u16string text;
+void JoinIndexText(const EventIndex& index, const RowTexts& row, std::u16string& text) {
+  text.clear();
   for (std::size_t i = 0; i < std::size(index.fields) && index.fields[i] != nullptr; ++i) {
     if (i > 0) text += index.separator;
     text += row[index.fields[i]];
   }
-  return text;
 }
 
 // The columns whose text the index row or the group rule reads.
@@ -230,22 +237,26 @@ void CopyColumn(const EventMember& member, TableCopy& copy, RowTexts& texts, con
     copy.insert().textOf(copy.row(), column.name);
     return;
   }
-  std::u16string value = copy.row().text(column.name);
-  copy.insert().text(value);
-  texts.keep(column.name, std::move(value));
+  const char16_t* value = copy.row().textPtr(column.name);
+  copy.insert().textKept(value);  // the row holds it until the insert has run
+  texts.keep(column.name, value);
 }
 
-void CopyEventRow(const EventMember& member, TableCopy& copy, RowTexts& texts) {
+void CopyEventRow(const EventMember& member, TableCopy& copy, EventRowState& state) {
   SourceRow& row = copy.row();
+  RowTexts& texts = state.texts;
   texts.clear();
-  const std::u16string mid = row.decimal(u"mid");
-  std::u16string rtime = row.text(u"rtime");
+  const std::u16string& mid = state.mid;
+  DecimalTextInto(row.int64(u"mid"), state.mid);
+  std::u16string& rtime = state.rtime;
+  rtime.assign(row.textPtr(u"rtime"));
   NormalizeTimeText(rtime);
-  std::u16string mtime = row.text(u"mtime");
+  std::u16string& mtime = state.mtime;
+  mtime.assign(row.textPtr(u"mtime"));
   NormalizeTimeText(mtime);
   const std::int64_t id = member.keepsOldId ? row.int64(u"id") : copy.nextRowId();
 
-  copy.insert().int64(id).text(mid);
+  copy.insert().int64(id).textKept(mid.c_str());
   if (member.carriesGroup) {
     CopyColumn(member, copy, texts, {u"gid", kText});
     CopyColumn(member, copy, texts, {u"gtype", kText});
@@ -255,7 +266,7 @@ void CopyEventRow(const EventMember& member, TableCopy& copy, RowTexts& texts) {
   }
   CopyColumn(member, copy, texts, {u"status", kInt});
   for (const char16_t* recipients : kRecipientColumns) CopyColumn(member, copy, texts, {recipients, kText});
-  copy.insert().text(rtime).text(mtime);
+  copy.insert().textKept(rtime.c_str()).textKept(mtime.c_str());
   CopyColumn(member, copy, texts, {member.urlColumn, kText});
   if (member.beforeMsg != nullptr) CopyColumn(member, copy, texts, {member.beforeMsg, kText});
   CopyColumn(member, copy, texts, {u"msg", kText});
@@ -263,13 +274,13 @@ void CopyEventRow(const EventMember& member, TableCopy& copy, RowTexts& texts) {
   if (!copy.insert().run()) return;
 
   const EventIndex& index = member.chooseIndex ? member.chooseIndex(texts) : member.index;
-  const std::u16string text = IndexText(index, texts);
+  JoinIndexText(index, texts, state.indexText);
   // Filed under its group when it names a group type, else under its mid.
-  const bool inGroup = member.carriesGroup && !texts[u"gtype"].empty();
-  const std::u16string& from = texts[u"u_from"];
-  copy.writeIndex(IndexRow{id, from.c_str(), inGroup ? texts[u"gid"].c_str() : mid.c_str(),
-                           inGroup ? texts[u"gtype"].c_str() : u"", index.type, from.c_str(),
-                           texts[u"u_tos"].c_str(), mtime.c_str(), text.c_str()});
+  const char16_t* groupType = texts[u"gtype"];
+  const bool inGroup = member.carriesGroup && *groupType != u'\0';
+  const char16_t* from = texts[u"u_from"];
+  copy.writeIndex(IndexRow{id, from, inGroup ? texts[u"gid"] : mid.c_str(), inGroup ? groupType : u"", index.type,
+                           from, texts[u"u_tos"], mtime.c_str(), state.indexText.c_str()});
 }
 
 int CopyEventTable(std::u16string_view table) {
@@ -280,8 +291,8 @@ int CopyEventTable(std::u16string_view table) {
   const std::u16string insertSql = InsertSql(member);
   const TableCopySpec spec{selectSql.c_str(), insertSql.c_str(),
                            member.keepsOldId ? nullptr : member.table, /*writesIndex=*/true};
-  RowTexts texts;
-  return CopyTable(spec, [&member, &texts](TableCopy& copy) { CopyEventRow(member, copy, texts); });
+  EventRowState state;
+  return CopyTable(spec, [&member, &state](TableCopy& copy) { CopyEventRow(member, copy, state); });
 }
 
 }  // namespace
