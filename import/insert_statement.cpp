@@ -102,8 +102,9 @@ InsertStatement& InsertStatement::blob(const unsigned char* data, int length, bo
 }
 
 InsertStatement& InsertStatement::textOf(SourceRow& row, const char16_t* column) {
-  const HandedText handed = row.unchangedText(column);
-  if (!handed) return text(row.textPtr(column));
+  const char16_t* utf16 = nullptr;
+  const HandedText handed = row.textToBind(column, utf16);
+  if (!handed) return text(utf16);
   // SQLite keeps the bytes for the row (the insert runs before the row
   // moves): bound in place, converted only when the new file's encoding
   // differs, exactly as it converts a bound value of that encoding.

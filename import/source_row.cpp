@@ -73,6 +73,10 @@ SourceRow::Field& SourceRow::fieldOf(const char16_t* column, int& index) {
 const char16_t* SourceRow::textPtr(const char16_t* column) {
   int index = 0;
   Field& field = fieldOf(column, index);
+  return textAt(index, field);
+}
+
+const char16_t* SourceRow::textAt(int index, Field& field) {
   field.convertedInRow = rowNumber_;
   const HeldField& value = held(index);
   switch (value.type) {
@@ -123,6 +127,18 @@ const unsigned char* SourceRow::blob(const char16_t* column, int& length, bool& 
 HandedText SourceRow::unchangedText(const char16_t* column) {
   int index = 0;
   Field& field = fieldOf(column, index);
+  return handedAt(index, field);
+}
+
+HandedText SourceRow::textToBind(const char16_t* column, const char16_t*& utf16) {
+  int index = 0;
+  Field& field = fieldOf(column, index);
+  const HandedText handed = handedAt(index, field);
+  utf16 = handed ? nullptr : textAt(index, field);
+  return handed;
+}
+
+HandedText SourceRow::handedAt(int index, const Field& field) const {
   const HeldField& value = held(index);
   // Read in another form this row already: its text is at hand anyway.
   if (field.convertedInRow == rowNumber_ || value.type != SQLITE_TEXT || !value.handOn) return {};

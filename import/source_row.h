@@ -46,6 +46,9 @@ class SourceRow {
   // bytes in this row): the caller binds textPtr(column) then. The bytes stay
   // valid while the row's batch is the current one.
   HandedText unchangedText(const char16_t* column);
+  // unchangedText(column); when that is empty, textPtr(column) in utf16 (the
+  // name looked up once for both).
+  HandedText textToBind(const char16_t* column, const char16_t*& utf16);
 
   // Makes row `row` of batch the current one (the batch outlives the reads
   // of that row); lookups then start again from the first column.
@@ -73,6 +76,8 @@ class SourceRow {
   int indexOf(const char16_t* column);
   const HeldField& held(int index) const { return batch_->field(row_, index); }
   Field& fieldOf(const char16_t* column, int& index);
+  const char16_t* textAt(int index, Field& field);
+  HandedText handedAt(int index, const Field& field) const;
 
   std::vector<std::u16string> columns_;
   TextEncoding encoding_;
