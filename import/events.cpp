@@ -226,14 +226,47 @@ bool KeptForIndex(const EventMember& member, std::u16string_view column) {
   return false;
 }
 
+// An old column the copy binds as the next value, and whether the index row
+// or the group rule reads its text.
+struct PlannedColumn {
+  const char16_t* name;
+  Kind kind;
+  bool kept;
+};
+
+// The old columns of a member's row in value order: those between the mid
+// text and the two times, and those after the times. Worked out once per copy.
+struct EventPlan {
+  std::vector<PlannedColumn> beforeTimes;
+  std::vector<PlannedColumn> afterTimes;
+};
+
+EventPlan PlanColumns(const EventMember& member) {
+  EventPlan plan;
+  auto add = [&member](std::vector<PlannedColumn>& columns, const EventColumn& column) {
+    columns.push_back({column.name, column.kind, column.kind == kText && KeptForIndex(member, column.name)});
+  };
+  if (member.carriesGroup) {
+    add(plan.beforeTimes, {u"gid", kText});
+    add(plan.beforeTimes, {u"gtype", kText});
+  }
+  for (std::size_t i = 0; i < member.columns.second; ++i) add(plan.beforeTimes, member.columns.first[i]);
+  add(plan.beforeTimes, {u"status", kInt});
+  for (const char16_t* recipients : kRecipientColumns) add(plan.beforeTimes, {recipients, kText});
+  add(plan.afterTimes, {member.urlColumn, kText});
+  if (member.beforeMsg != nullptr) add(plan.afterTimes, {member.beforeMsg, kText});
+  add(plan.afterTimes, {u"msg", kText});
+  return plan;
+}
+
 // Reads one old column and binds it as the next value, keeping the texts the
 // index needs; the others travel as SQLite holds them.
-void CopyColumn(const EventMember& member, TableCopy& copy, RowTexts& texts, const EventColumn& column) {
+void CopyColumn(TableCopy& copy, RowTexts& texts, const PlannedColumn& column) {
   if (column.kind == Kind::kInt32) {
     copy.insert().int32(copy.row().int32(column.name));
     return;
   }
-  if (!KeptForIndex(member, column.name)) {
+  if (!column.kept) {
     copy.insert().textOf(copy.row(), column.name);
     return;
   }
@@ -242,7 +275,7 @@ void CopyColumn(const EventMember& member, TableCopy& copy, RowTexts& texts, con
   texts.keep(column.name, value);
 }
 
-void CopyEventRow(const EventMember& member, TableCopy& copy, EventRowState& state) {
+void CopyEventRow(const EventMember& member, const EventPlan& plan, TableCopy& copy, EventRowState& state) {
   SourceRow& row = copy.row();
   RowTexts& texts = state.texts;
   texts.clear();
@@ -257,19 +290,9 @@ void CopyEventRow(const EventMember& member, TableCopy& copy, EventRowState& sta
   const std::int64_t id = member.keepsOldId ? row.int64(u"id") : copy.nextRowId();
 
   copy.insert().int64(id).textKept(mid.c_str());
-  if (member.carriesGroup) {
-    CopyColumn(member, copy, texts, {u"gid", kText});
-    CopyColumn(member, copy, texts, {u"gtype", kText});
-  }
-  for (std::size_t i = 0; i < member.columns.second; ++i) {
-    CopyColumn(member, copy, texts, member.columns.first[i]);
-  }
-  CopyColumn(member, copy, texts, {u"status", kInt});
-  for (const char16_t* recipients : kRecipientColumns) CopyColumn(member, copy, texts, {recipients, kText});
+  for (const PlannedColumn& column : plan.beforeTimes) CopyColumn(copy, texts, column);
   copy.insert().textKept(rtime.c_str()).textKept(mtime.c_str());
-  CopyColumn(member, copy, texts, {member.urlColumn, kText});
-  if (member.beforeMsg != nullptr) CopyColumn(member, copy, texts, {member.beforeMsg, kText});
-  CopyColumn(member, copy, texts, {u"msg", kText});
+  for (const PlannedColumn& column : plan.afterTimes) CopyColumn(copy, texts, column);
   // A row the target refuses (a duplicate id) is skipped with its index row.
   if (!copy.insert().run()) return;
 
@@ -291,8 +314,9 @@ int CopyEventTable(std::u16string_view table) {
   const std::u16string insertSql = InsertSql(member);
   const TableCopySpec spec{selectSql.c_str(), insertSql.c_str(),
                            member.keepsOldId ? nullptr : member.table, /*writesIndex=*/true};
+  const EventPlan plan = PlanColumns(member);
   EventRowState state;
-  return CopyTable(spec, [&member, &state](TableCopy& copy) { CopyEventRow(member, copy, state); });
+  return CopyTable(spec, [&member, &plan, &state](TableCopy& copy) { CopyEventRow(member, plan, copy, state); });
 }
 
 }  // namespace
