@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 // Every reason of a table that met a lock held past the busy timeout ends
 // with this ("message.2.db is locked by another program"); the program reads
@@ -73,7 +74,7 @@ inline char16_t FoldUserIdCase(char16_t c) {
 }
 
 // True when the two ids name the same user: equal without regard to letter case.
-inline bool SameUserId(const std::u16string& a, const std::u16string& b) {
+inline bool SameUserId(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
     if (FoldUserIdCase(a[i]) != FoldUserIdCase(b[i])) return false;

@@ -1,9 +1,7 @@
 #include "import/convert.h"
 
-#include <cstdio>
 
 #include "Common/Extend/SQLite3Utils/DateTimeText.h"
-#include "Common/Extend/SQLite3Utils/Utf16.h"
 
 namespace {
 
@@ -13,6 +11,10 @@ constexpr std::int64_t kLargestSecondsValue = 16756732799LL;
 // 3000-12-31 23:59:59 UTC: the last moment the 64-bit calendar conversion
 // of the C run-time library converts; later dates fail as it fails.
 constexpr std::int64_t kLatestCalendarSeconds = 32535215999LL;
+
+// Room for the longest time text: a year of up to ten digits and 19 more
+// characters (the largest millisecond count's year has nine).
+constexpr std::size_t kTimeTextRoom = 32;
 
 // The next millisecond part for a time text without one: 1..999, never 0.
 std::uint16_t millisecondCounter = 1;
@@ -78,7 +80,30 @@ std::int64_t ParseTimeText(const std::u16string& text, std::int64_t* millisecond
   return seconds;
 }
 
-std::u16string FormatTimeText(std::int64_t value) {
+namespace {
+
+// Writes a count in decimal with at least `width` digits, zeros in front, as
+// "%0*d" writes it; returns the end.
+char16_t* WriteDigits(char16_t* out, std::uint64_t value, int width) {
+  char16_t digits[20];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char16_t>(u'0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (count < width) digits[count++] = u'0';
+  while (count > 0) *out++ = digits[--count];
+  return out;
+}
+
+char16_t* WriteField(char16_t* out, char16_t separator, int value, int width) {
+  *out++ = separator;
+  return WriteDigits(out, static_cast<std::uint64_t>(value), width);
+}
+
+// The time text of FormatTimeText in buffer; returns its length. Every field
+// is at least 0: times before the epoch are written as the epoch.
+std::size_t WriteTimeText(std::int64_t value, char16_t (&buffer)[kTimeTextRoom]) {
   std::int64_t seconds = value;
   int millis = 0;
   if (value > kLargestSecondsValue) {
@@ -89,20 +114,29 @@ std::u16string FormatTimeText(std::int64_t value) {
   }
   // Before the epoch there is no calendar time to show: write the epoch.
   const CalendarFields f = UtcFieldsFromSeconds(seconds < 0 ? 0 : seconds);
-  char buffer[64];
-  if (millis == 0) {
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", f.year, f.month, f.day,
-                  f.hour, f.minute, f.second);
-  } else {
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d.%03d", f.year, f.month,
-                  f.day, f.hour, f.minute, f.second, millis);
-  }
-  return AsciiToUtf16(buffer);
+  char16_t* out = WriteDigits(buffer, static_cast<std::uint64_t>(f.year), 4);
+  out = WriteField(out, u'-', f.month, 2);
+  out = WriteField(out, u'-', f.day, 2);
+  out = WriteField(out, u' ', f.hour, 2);
+  out = WriteField(out, u':', f.minute, 2);
+  out = WriteField(out, u':', f.second, 2);
+  if (millis != 0) out = WriteField(out, u'.', millis, 3);
+  return static_cast<std::size_t>(out - buffer);
+}
+
+}  // namespace
+
+std::u16string FormatTimeText(std::int64_t value) {
+  char16_t buffer[kTimeTextRoom];
+  return std::u16string(buffer, WriteTimeText(value, buffer));
 }
 
 void NormalizeTimeText(std::u16string& text) {
   if (text.empty()) return;
   std::int64_t total = 0;
   const std::int64_t seconds = ParseTimeText(text, &total);
-  if (total % 1000 == 0) text = FormatTimeText(seconds);
+  if (total % 1000 != 0) return;
+  // Written over the text in place: its memory is reused row after row.
+  char16_t buffer[kTimeTextRoom];
+  text.assign(buffer, WriteTimeText(seconds, buffer));
 }

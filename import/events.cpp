@@ -43,20 +43,28 @@ constexpr Kind kInt = Kind::kInt32;
 class RowTexts {
  public:
   void clear() { texts_.clear(); }
-  void keep(const char16_t* column, std::u16string value) {
-    texts_.emplace_back(column, std::move(value));
-  }
+  // value: the row's own text of the column, valid until the row moves.
+  void keep(const char16_t* column, const char16_t* value) { texts_.emplace_back(column, value); }
   // The text of a column read in this row (empty when it was not read).
-  const std::u16string& operator[](std::u16string_view column) const {
+  const char16_t* operator[](std::u16string_view column) const {
     for (const auto& text : texts_) {
       if (column == text.first) return text.second;
     }
-    static const std::u16string none;
-    return none;
+    return u"";
   }
 
  private:
-  std::vector<std::pair<const char16_t*, std::u16string>> texts_;
+  std::vector<std::pair<const char16_t*, const char16_t*>> texts_;
+};
+
+// What the copy of one row works out, kept for the next row so that the
+// texts reuse their memory.
+struct EventRowState {
+  RowTexts texts;
+  std::u16string mid;
+  std::u16string rtime;
+  std::u16string mtime;
+  std::u16string indexText;
 };
 
 constexpr const char16_t* kSpaced = u" | ";
@@ -69,9 +77,9 @@ constexpr EventIndex kJobIndex{14, kSpaced, {u"name", u"subject", u"msg"}};
 constexpr EventIndex kJobWithoutJobIndex{15, kSpaced, {u"subject", u"msg", nullptr}};
 
 const EventIndex& ChooseJobIndex(const RowTexts& row) {
-  const std::u16string& jobId = row[u"jobid"];
+  const std::u16string_view jobId = row[u"jobid"];
   const bool withoutJob = jobId.empty() || jobId == u"0";
-  return withoutJob && row[u"gtype"] == u"9" ? kJobWithoutJobIndex : kJobIndex;
+  return withoutJob && std::u16string_view(row[u"gtype"]) == u"9" ? kJobWithoutJobIndex : kJobIndex;
 }
 
 constexpr EventColumn kAuditingColumns[] = {
@@ -195,13 +203,12 @@ std::u16string InsertSql(const EventMember& member) {
   return sql + u") values(" + places + u")";
 }
 
-std::u16string IndexText(const EventIndex& index, const RowTexts& row) {
-  std::u16string text;
+void JoinIndexText(const EventIndex& index, const RowTexts& row, std::u16string& text) {
+  text.clear();
   for (std::size_t i = 0; i < std::size(index.fields) && index.fields[i] != nullptr; ++i) {
     if (i > 0) text += index.separator;
     text += row[index.fields[i]];
   }
-  return text;
 }
 
 // The columns whose text the index row or the group rule reads.
@@ -219,57 +226,84 @@ bool KeptForIndex(const EventMember& member, std::u16string_view column) {
   return false;
 }
 
+// An old column the copy binds as the next value, and whether the index row
+// or the group rule reads its text.
+struct PlannedColumn {
+  const char16_t* name;
+  Kind kind;
+  bool kept;
+};
+
+// The old columns of a member's row in value order: those between the mid
+// text and the two times, and those after the times. Worked out once per copy.
+struct EventPlan {
+  std::vector<PlannedColumn> beforeTimes;
+  std::vector<PlannedColumn> afterTimes;
+};
+
+EventPlan PlanColumns(const EventMember& member) {
+  EventPlan plan;
+  auto add = [&member](std::vector<PlannedColumn>& columns, const EventColumn& column) {
+    columns.push_back({column.name, column.kind, column.kind == kText && KeptForIndex(member, column.name)});
+  };
+  if (member.carriesGroup) {
+    add(plan.beforeTimes, {u"gid", kText});
+    add(plan.beforeTimes, {u"gtype", kText});
+  }
+  for (std::size_t i = 0; i < member.columns.second; ++i) add(plan.beforeTimes, member.columns.first[i]);
+  add(plan.beforeTimes, {u"status", kInt});
+  for (const char16_t* recipients : kRecipientColumns) add(plan.beforeTimes, {recipients, kText});
+  add(plan.afterTimes, {member.urlColumn, kText});
+  if (member.beforeMsg != nullptr) add(plan.afterTimes, {member.beforeMsg, kText});
+  add(plan.afterTimes, {u"msg", kText});
+  return plan;
+}
+
 // Reads one old column and binds it as the next value, keeping the texts the
 // index needs; the others travel as SQLite holds them.
-void CopyColumn(const EventMember& member, TableCopy& copy, RowTexts& texts, const EventColumn& column) {
+void CopyColumn(TableCopy& copy, RowTexts& texts, const PlannedColumn& column) {
   if (column.kind == Kind::kInt32) {
     copy.insert().int32(copy.row().int32(column.name));
     return;
   }
-  if (!KeptForIndex(member, column.name)) {
+  if (!column.kept) {
     copy.insert().textOf(copy.row(), column.name);
     return;
   }
-  std::u16string value = copy.row().text(column.name);
-  copy.insert().text(value);
-  texts.keep(column.name, std::move(value));
+  const char16_t* value = copy.row().textPtr(column.name);
+  copy.insert().textKept(value);  // the row holds it until the insert has run
+  texts.keep(column.name, value);
 }
 
-void CopyEventRow(const EventMember& member, TableCopy& copy, RowTexts& texts) {
+void CopyEventRow(const EventMember& member, const EventPlan& plan, TableCopy& copy, EventRowState& state) {
   SourceRow& row = copy.row();
+  RowTexts& texts = state.texts;
   texts.clear();
-  const std::u16string mid = row.decimal(u"mid");
-  std::u16string rtime = row.text(u"rtime");
+  const std::u16string& mid = state.mid;
+  DecimalTextInto(row.int64(u"mid"), state.mid);
+  std::u16string& rtime = state.rtime;
+  rtime.assign(row.textPtr(u"rtime"));
   NormalizeTimeText(rtime);
-  std::u16string mtime = row.text(u"mtime");
+  std::u16string& mtime = state.mtime;
+  mtime.assign(row.textPtr(u"mtime"));
   NormalizeTimeText(mtime);
   const std::int64_t id = member.keepsOldId ? row.int64(u"id") : copy.nextRowId();
 
-  copy.insert().int64(id).text(mid);
-  if (member.carriesGroup) {
-    CopyColumn(member, copy, texts, {u"gid", kText});
-    CopyColumn(member, copy, texts, {u"gtype", kText});
-  }
-  for (std::size_t i = 0; i < member.columns.second; ++i) {
-    CopyColumn(member, copy, texts, member.columns.first[i]);
-  }
-  CopyColumn(member, copy, texts, {u"status", kInt});
-  for (const char16_t* recipients : kRecipientColumns) CopyColumn(member, copy, texts, {recipients, kText});
-  copy.insert().text(rtime).text(mtime);
-  CopyColumn(member, copy, texts, {member.urlColumn, kText});
-  if (member.beforeMsg != nullptr) CopyColumn(member, copy, texts, {member.beforeMsg, kText});
-  CopyColumn(member, copy, texts, {u"msg", kText});
+  copy.insert().int64(id).textKept(mid.c_str());
+  for (const PlannedColumn& column : plan.beforeTimes) CopyColumn(copy, texts, column);
+  copy.insert().textKept(rtime.c_str()).textKept(mtime.c_str());
+  for (const PlannedColumn& column : plan.afterTimes) CopyColumn(copy, texts, column);
   // A row the target refuses (a duplicate id) is skipped with its index row.
   if (!copy.insert().run()) return;
 
   const EventIndex& index = member.chooseIndex ? member.chooseIndex(texts) : member.index;
-  const std::u16string text = IndexText(index, texts);
+  JoinIndexText(index, texts, state.indexText);
   // Filed under its group when it names a group type, else under its mid.
-  const bool inGroup = member.carriesGroup && !texts[u"gtype"].empty();
-  const std::u16string& from = texts[u"u_from"];
-  copy.writeIndex(IndexRow{id, from.c_str(), inGroup ? texts[u"gid"].c_str() : mid.c_str(),
-                           inGroup ? texts[u"gtype"].c_str() : u"", index.type, from.c_str(),
-                           texts[u"u_tos"].c_str(), mtime.c_str(), text.c_str()});
+  const char16_t* groupType = texts[u"gtype"];
+  const bool inGroup = member.carriesGroup && *groupType != u'\0';
+  const char16_t* from = texts[u"u_from"];
+  copy.writeIndex(IndexRow{id, from, inGroup ? texts[u"gid"] : mid.c_str(), inGroup ? groupType : u"", index.type,
+                           from, texts[u"u_tos"], mtime.c_str(), state.indexText.c_str()});
 }
 
 int CopyEventTable(std::u16string_view table) {
@@ -280,8 +314,9 @@ int CopyEventTable(std::u16string_view table) {
   const std::u16string insertSql = InsertSql(member);
   const TableCopySpec spec{selectSql.c_str(), insertSql.c_str(),
                            member.keepsOldId ? nullptr : member.table, /*writesIndex=*/true};
-  RowTexts texts;
-  return CopyTable(spec, [&member, &texts](TableCopy& copy) { CopyEventRow(member, copy, texts); });
+  const EventPlan plan = PlanColumns(member);
+  EventRowState state;
+  return CopyTable(spec, [&member, &plan, &state](TableCopy& copy) { CopyEventRow(member, plan, copy, state); });
 }
 
 }  // namespace

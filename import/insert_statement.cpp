@@ -40,12 +40,14 @@ InsertStatement::~InsertStatement() {
 namespace {
 
 // The text up to its terminator as ASCII bytes; false when it is not ASCII.
-bool NarrowAscii(const char16_t* text, std::string& out) {
-  out.clear();
-  for (; *text != u'\0'; ++text) {
-    if (*text >= 0x80) return false;
-    out += static_cast<char>(*text);
-  }
+bool NarrowAscii(const char16_t* text, std::size_t& length, std::string& out) {
+  length = 0;
+  for (; text[length] != u'\0'; ++length)
+    if (text[length] >= 0x80) return false;
+  // Written over out in place: its memory serves the place row after row.
+  out.resize(length);
+  char* bytes = out.data();
+  for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<char>(text[i]);
   return true;
 }
 
@@ -59,8 +61,9 @@ void InsertStatement::bindUtf16(const char16_t* value, sqlite3_destructor_type d
   // text has the same bytes either way and is bound as they are.
   std::string* narrow =
       targetUtf8_ && place < static_cast<int>(narrow_.size()) ? &narrow_[static_cast<std::size_t>(place)] : nullptr;
-  if (narrow != nullptr && NarrowAscii(value, *narrow)) {
-    result = sqlite3_bind_text(compiled_, place, narrow->data(), static_cast<int>(narrow->size()), SQLITE_STATIC);
+  std::size_t length = 0;
+  if (narrow != nullptr && NarrowAscii(value, length, *narrow)) {
+    result = sqlite3_bind_text(compiled_, place, narrow->data(), static_cast<int>(length), SQLITE_STATIC);
   } else {
     result = sqlite3_bind_text16(compiled_, place, value, -1, destructor);
   }
@@ -99,8 +102,9 @@ InsertStatement& InsertStatement::blob(const unsigned char* data, int length, bo
 }
 
 InsertStatement& InsertStatement::textOf(SourceRow& row, const char16_t* column) {
-  const HandedText handed = row.unchangedText(column);
-  if (!handed) return text(row.textPtr(column));
+  const char16_t* utf16 = nullptr;
+  const HandedText handed = row.textToBind(column, utf16);
+  if (!handed) return text(utf16);
   // SQLite keeps the bytes for the row (the insert runs before the row
   // moves): bound in place, converted only when the new file's encoding
   // differs, exactly as it converts a bound value of that encoding.

@@ -31,8 +31,8 @@ void ClassifyChat(MessageRow& row) {
 
   // Asked for every row, and stored as the host spells it.
   const std::u16string me = CurrentUser->GetID();
-  const std::u16string from = row.old.text(u"u_from");
-  const std::u16string to = row.old.text(u"u_to");
+  const char16_t* from = row.old.textPtr(u"u_from");
+  const char16_t* to = row.old.textPtr(u"u_to");
   if (SameUserId(me, from)) {
     row.peer = to;
   } else if (SameUserId(me, to)) {

@@ -1,5 +1,6 @@
 #include "import/messages_copy.h"
 
+#include <optional>
 #include <string_view>
 
 #include "Common/Extend/SQLite3Utils/IDBException.h"
@@ -21,33 +22,46 @@ const std::u16string& TimeOf(const MessageTable& table, const MessageRow& row,
   ThrowDBError(CPPSQLITE_ERROR, u"Time column not listed for normalising");
 }
 
+// Whether a text value is worked out into the scratch text TextOf is given;
+// every other text value is held by the row (or is a constant) until the
+// row is done, so it may be bound without a copy.
+bool WorkedOut(From from) { return from == From::kRowIdText || from == From::kDecimal; }
+
 // A text value of the row.
-std::u16string TextOf(const MessageTable& table, MessageRow& row, const Value& value) {
+const char16_t* TextOf(const MessageTable& table, MessageRow& row, const Value& value, std::u16string& scratch) {
   switch (value.from) {
     case From::kRowIdText:
-      return DecimalText(row.id);
+      DecimalTextInto(row.id, scratch);
+      return scratch.c_str();
     case From::kText:
-      return row.old.text(value.column);
+      return row.old.textPtr(value.column);
     case From::kDecimal:
-      return row.old.decimal(value.column);
+      DecimalTextInto(row.old.int64(value.column), scratch);
+      return scratch.c_str();
     case From::kTime:
-      return TimeOf(table, row, value.column);
+      return TimeOf(table, row, value.column).c_str();
     case From::kIndexText:
-      return IndexTextFor(row);
+      return IndexTextFor(row).c_str();
     case From::kPeer:
-      return row.peer;
+      return row.peer.c_str();
     case From::kSender:
-      return row.sender;
+      return row.sender.c_str();
     case From::kRecipient:
-      return row.recipient;
+      return row.recipient.c_str();
     case From::kEmpty:
-      return std::u16string();
+      return u"";
     case From::kRowId:
     case From::kKind:
     case From::kInt:
       break;
   }
   ThrowDBError(CPPSQLITE_ERROR, u"Integer value asked for as text");
+}
+
+// Whether the index text is the message exactly as read: then it may travel
+// as SQLite holds it.
+bool IndexTextIsMessage(MessageRow& row) {
+  return row.indexed && !row.indexTextReady && row.old.int32(u"face") != 1;
 }
 
 void Bind(InsertStatement& insert, const MessageTable& table, MessageRow& row, const Value& value) {
@@ -66,39 +80,55 @@ void Bind(InsertStatement& insert, const MessageTable& table, MessageRow& row, c
       break;
     case From::kIndexText:
       // Without face codes to strip the index text is the message as read.
-      if (row.indexed && !row.indexTextReady && row.old.int32(u"face") != 1) {
+      if (IndexTextIsMessage(row)) {
         insert.textOf(row.old, u"msg");
       } else {
-        insert.text(IndexTextFor(row));
+        insert.textKept(IndexTextFor(row).c_str());
       }
       break;
-    default:
-      insert.text(TextOf(table, row, value));
+    default: {
+      std::u16string& scratch = row.worked[0];
+      const char16_t* text = TextOf(table, row, value, scratch);
+      if (WorkedOut(value.from)) {
+        insert.text(text);  // the scratch text serves the next value too
+      } else {
+        insert.textKept(text);
+      }
       break;
+    }
   }
 }
 
 void WriteIndexRow(TableCopy& copy, const MessageTable& table, MessageRow& row) {
   const IndexLayout& layout = *table.index;
-  const std::u16string msgUid = TextOf(table, row, layout.msgUid);
-  const std::u16string groupId = TextOf(table, row, layout.groupId);
-  const std::u16string uFrom = TextOf(table, row, layout.uFrom);
-  const std::u16string uTos = TextOf(table, row, layout.uTos);
-  std::u16string text = TextOf(table, row, layout.text);
-  if (layout.titleColumn != nullptr)
-    text = row.old.text(layout.titleColumn) + u" | " + text + layout.trailer;
+  // Each value its own scratch text: all of them are bound without a copy.
+  const char16_t* msgUid = TextOf(table, row, layout.msgUid, row.worked[0]);
+  const char16_t* groupId = TextOf(table, row, layout.groupId, row.worked[1]);
+  const char16_t* uFrom = TextOf(table, row, layout.uFrom, row.worked[2]);
+  const char16_t* uTos = TextOf(table, row, layout.uTos, row.worked[3]);
   const std::u16string& mtime = TimeOf(table, row, u"mtime");
-  copy.writeIndex(IndexRow{row.id, msgUid.c_str(), groupId.c_str(), layout.groupType, layout.type,
-                           uFrom.c_str(), uTos.c_str(), mtime.c_str(), text.c_str()});
+  IndexRow index{row.id, msgUid, groupId, layout.groupType, layout.type, uFrom, uTos, mtime.c_str(), nullptr};
+  if (layout.titleColumn != nullptr) {
+    std::u16string& joined = row.worked[5];
+    const char16_t* text = TextOf(table, row, layout.text, row.worked[4]);
+    joined.assign(row.old.textPtr(layout.titleColumn)).append(u" | ").append(text).append(layout.trailer);
+    index.msg = joined.c_str();
+  } else if ((layout.text.from == From::kIndexText && IndexTextIsMessage(row)) || layout.text.from == From::kText) {
+    index.msgColumn = layout.text.from == From::kText ? layout.text.column : u"msg";
+    index.msgRow = &row.old;
+  } else {
+    index.msg = TextOf(table, row, layout.text, row.worked[4]);
+  }
+  copy.writeIndex(index);
 }
 
-void CopyRow(TableCopy& copy, const MessageTable& table) {
-  MessageRow row(copy.row());
+void CopyRow(TableCopy& copy, const MessageTable& table, MessageRow& row) {
+  row.startRow();
   if (table.classify != nullptr) table.classify(row);
 
   std::size_t slot = 0;
   for (const char16_t* column : table.timeColumns) {
-    row.times[slot] = row.old.text(column);
+    row.times[slot].assign(row.old.textPtr(column));
     NormalizeTimeText(row.times[slot]);
     ++slot;
   }
@@ -117,7 +147,22 @@ void CopyRow(TableCopy& copy, const MessageTable& table) {
 int CopyMessages(const MessageTable& table) {
   // A row keeps room for this many normalised times only.
   if (table.timeColumns.count > kMaxTimeColumns) return -1;
-  return CopyTable(table.copy, [&table](TableCopy& copy) { CopyRow(copy, table); });
+  std::optional<MessageRow> row;
+  return CopyTable(table.copy, [&table, &row](TableCopy& copy) {
+    if (!row || &row->old != &copy.row()) row.emplace(copy.row());
+    CopyRow(copy, table, *row);
+  });
+}
+
+void MessageRow::startRow() {
+  id = 0;
+  kind = 0;
+  indexed = true;
+  indexText.clear();
+  indexTextReady = false;
+  peer.clear();
+  sender.clear();
+  recipient.clear();
 }
 
 const std::u16string& IndexTextFor(MessageRow& row) {

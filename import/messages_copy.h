@@ -64,9 +64,12 @@ struct IndexLayout {
 
 constexpr std::size_t kMaxTimeColumns = 3;
 
-// What is known of the old row being copied.
+// What is known of the old row being copied. One of these serves every row
+// of a table's copy, so that its texts reuse their memory row after row.
 struct MessageRow {
   explicit MessageRow(SourceRow& row) : old(row) {}
+  // Forgets what the last row decided, for the next one.
+  void startRow();
 
   SourceRow& old;
   std::int64_t id = 0;
@@ -81,6 +84,9 @@ struct MessageRow {
   std::u16string peer;
   std::u16string sender;
   std::u16string recipient;
+  // Texts worked out for a value (decimal numbers, the joined index text),
+  // one per value of the index row that may need one.
+  std::u16string worked[6];
 };
 
 struct MessageTable {

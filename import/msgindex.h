@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+class SourceRow;
+
 // One index row; texts are stored exactly as given.
 struct IndexRow {
   std::int64_t msgId;       // the id the row received in its own new table
@@ -14,6 +16,10 @@ struct IndexRow {
   const char16_t* uTos;
   const char16_t* mtime;    // the normalised time text
   const char16_t* msg;      // the text to search in
+  // Instead of msg: the text of this column of the old row, as read (it may
+  // then travel as SQLite holds it).
+  SourceRow* msgRow = nullptr;
+  const char16_t* msgColumn = nullptr;
 };
 
 // The bound insert of one index row; its values in IndexRow order after the id.

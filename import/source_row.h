@@ -28,7 +28,7 @@ class SourceRow {
   SourceRow(std::vector<std::u16string> columns, TextEncoding encoding);
 
   // The field as text; NULL reads as the empty text. The pointer form is
-  // valid until the row moves or the same field is read again.
+  // valid until the row moves (reading the field again gives the same one).
   const char16_t* textPtr(const char16_t* column);
   std::u16string text(const char16_t* column) { return textPtr(column); }
   // Integers; NULL reads as 0.
@@ -46,6 +46,9 @@ class SourceRow {
   // bytes in this row): the caller binds textPtr(column) then. The bytes stay
   // valid while the row's batch is the current one.
   HandedText unchangedText(const char16_t* column);
+  // unchangedText(column); when that is empty, textPtr(column) in utf16 (the
+  // name looked up once for both).
+  HandedText textToBind(const char16_t* column, const char16_t*& utf16);
 
   // Makes row `row` of batch the current one (the batch outlives the reads
   // of that row); lookups then start again from the first column.
@@ -62,6 +65,8 @@ class SourceRow {
   struct Field {
     // The row in which the field was last read as UTF-16 text or bytes.
     std::uint64_t convertedInRow = 0;
+    // The row whose UTF-16 form utf16 holds (0: none).
+    std::uint64_t utf16InRow = 0;
     // Forms the worker makes itself: UTF-16 and UTF-8 decimal of an
     // integer, UTF-16 of lossless UTF-8.
     std::u16string utf16;
@@ -71,10 +76,15 @@ class SourceRow {
   int indexOf(const char16_t* column);
   const HeldField& held(int index) const { return batch_->field(row_, index); }
   Field& fieldOf(const char16_t* column, int& index);
+  const char16_t* textAt(int index, Field& field);
+  HandedText handedAt(int index, const Field& field) const;
 
   std::vector<std::u16string> columns_;
   TextEncoding encoding_;
-  std::vector<Name> names_;  // in the order the handler reads them
+  // The names in the order the handler reads them, a name read twice in a
+  // row twice; at most maxNames_ of them.
+  std::vector<Name> names_;
+  std::size_t maxNames_;
   std::size_t hint_ = 0;
   std::vector<Field> fields_;  // by column index
   const OldRowBatch* batch_ = nullptr;
@@ -84,3 +94,5 @@ class SourceRow {
 
 // The signed decimal text of a 64-bit value.
 std::u16string DecimalText(std::int64_t value);
+// The same, written over out (its memory reused).
+void DecimalTextInto(std::int64_t value, std::u16string& out);

@@ -77,8 +77,12 @@ bool TableCopy::writeIndex(const IndexRow& index) {
       .int32(index.type)
       .textKept(index.uFrom)
       .textKept(index.uTos)
-      .textKept(index.mtime)
-      .textKept(index.msg);
+      .textKept(index.mtime);
+  if (index.msgRow != nullptr) {
+    index_->textOf(*index.msgRow, index.msgColumn);
+  } else {
+    index_->textKept(index.msg);
+  }
   if (!index_->run()) return false;
   lastIndexIdWritten_ = indexId_;
   return true;

@@ -75,20 +75,27 @@ bool IsWholeUtf16(const void* text, std::size_t bytes) {
   return true;
 }
 
-std::u16string Utf16OfLosslessUtf8(const unsigned char* text, std::size_t bytes) {
-  std::u16string out;
-  out.reserve(bytes);
+void Utf16OfLosslessUtf8Into(const unsigned char* text, std::size_t bytes, std::u16string& out) {
+  // Never more units than bytes: written in place, then cut to length.
+  out.resize(bytes);
+  char16_t* units = out.data();
+  std::size_t written = 0;
   for (std::size_t i = 0; i < bytes;) {
     const unsigned char lead = text[i];
-    char32_t code = lead;
-    std::size_t length = 1;
+    if (lead < 0x80) {
+      units[written++] = lead;
+      ++i;
+      continue;
+    }
+    char32_t code = 0;
+    std::size_t length = 0;
     if (lead >= 0xF0) {
       code = lead & 0x07u;
       length = 4;
     } else if (lead >= 0xE0) {
       code = lead & 0x0Fu;
       length = 3;
-    } else if (lead >= 0xC0) {
+    } else {
       code = lead & 0x1Fu;
       length = 2;
     }
@@ -96,11 +103,17 @@ std::u16string Utf16OfLosslessUtf8(const unsigned char* text, std::size_t bytes)
     i += length;
     if (code >= 0x10000) {
       code -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (code >> 10));
-      out += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
+      units[written++] = static_cast<char16_t>(0xD800 + (code >> 10));
+      units[written++] = static_cast<char16_t>(0xDC00 + (code & 0x3FF));
     } else {
-      out += static_cast<char16_t>(code);
+      units[written++] = static_cast<char16_t>(code);
     }
   }
+  out.resize(written);
+}
+
+std::u16string Utf16OfLosslessUtf8(const unsigned char* text, std::size_t bytes) {
+  std::u16string out;
+  Utf16OfLosslessUtf8Into(text, bytes, out);
   return out;
 }

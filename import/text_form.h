@@ -21,6 +21,8 @@ bool IsLosslessUtf8(const unsigned char* text, std::size_t bytes);
 
 // The UTF-16 form of a text IsLosslessUtf8 accepted (as SQLite converts it).
 std::u16string Utf16OfLosslessUtf8(const unsigned char* text, std::size_t bytes);
+// The same, written over out (its memory reused).
+void Utf16OfLosslessUtf8Into(const unsigned char* text, std::size_t bytes, std::u16string& out);
 
 // UTF-16 of a whole number of units with no zero unit (a zero unit would end
 // the text when it is bound as a terminated string).

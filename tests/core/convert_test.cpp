@@ -104,6 +104,23 @@ TEST(TimeText, FormatChoosesTheUnitBySize) {
   EXPECT_EQ(FormatTimeText(-5), u"1970-01-01 00:00:00.003");
 }
 
+// Widths as "%04d" and "%02d" give them: at least so many digits, never cut.
+TEST(TimeText, FormatPadsFieldsAndWritesLongYearsWhole) {
+  SetMillisecondCounter(1);
+  const struct {
+    std::int64_t value;
+    std::u16string text;
+  } cases[] = {
+      {253402300800000, u"10000-01-01 00:00:00"},      // the first millisecond of year 10000
+      {253402300800005, u"10000-01-01 00:00:00.005"},  // one digit of milliseconds
+      {253402300799999, u"9999-12-31 23:59:59.999"},
+      {1009843201070, u"2002-01-01 00:00:01.070"},
+      {1, u"1970-01-01 00:00:01.001"},  // a count of seconds takes the counter's value
+      {INT64_MAX, u"292278994-08-17 07:12:55.807"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatTimeText(c.value), c.text) << c.value;
+}
+
 TEST(TimeText, CounterRunsFrom999BackTo1) {
   SetMillisecondCounter(998);
   const std::u16string expected[] = {u".998", u".999", u".001", u".002"};
