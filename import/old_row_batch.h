@@ -36,7 +36,7 @@ struct HeldField {
 class OldRowBatch {
  public:
   // A batch ends at this many rows, or earlier once its values pass kFullBytes.
-  static constexpr std::size_t kMaxRows = 512;
+  static constexpr std::size_t kMaxRows = 128;
   static constexpr std::size_t kFullBytes = 4u << 20;
   static constexpr std::size_t kNoUtf16 = static_cast<std::size_t>(-1);
 
