@@ -20,19 +20,19 @@ constexpr KindRule kChatActRules[] = {{20, 20, false}, {21, 21, false}, {30, 30,
                                       {50, 50, true}};
 
 void ClassifyChat(MessageRow& row) {
-  const int type = row.old.int32(u"type");
+  const int type = row.old().int32(u"type");
   const KindRule* typeRule = FindKindRule(ListOf(kChatTypeRules), type);
   row.kind = typeRule != nullptr ? typeRule->kind : type;
   bool received = typeRule != nullptr && typeRule->received;
-  if (const KindRule* actRule = FindKindRule(ListOf(kChatActRules), row.old.int32(u"act"))) {
+  if (const KindRule* actRule = FindKindRule(ListOf(kChatActRules), row.old().int32(u"act"))) {
     row.kind = actRule->kind;
     received = received || actRule->received;
   }
 
   // Asked for every row, and stored as the host spells it.
   const std::u16string me = CurrentUser->GetID();
-  const char16_t* from = row.old.textPtr(u"u_from");
-  const char16_t* to = row.old.textPtr(u"u_to");
+  const char16_t* from = row.old().textPtr(u"u_from");
+  const char16_t* to = row.old().textPtr(u"u_to");
   if (SameUserId(me, from)) {
     row.peer = to;
   } else if (SameUserId(me, to)) {

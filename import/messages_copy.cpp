@@ -1,6 +1,5 @@
 #include "import/messages_copy.h"
 
-#include <optional>
 #include <string_view>
 
 #include "Common/Extend/SQLite3Utils/IDBException.h"
@@ -34,9 +33,9 @@ const char16_t* TextOf(const MessageTable& table, MessageRow& row, const Value& 
       DecimalTextInto(row.id, scratch);
       return scratch.c_str();
     case From::kText:
-      return row.old.textPtr(value.column);
+      return row.old().textPtr(value.column);
     case From::kDecimal:
-      DecimalTextInto(row.old.int64(value.column), scratch);
+      DecimalTextInto(row.old().int64(value.column), scratch);
       return scratch.c_str();
     case From::kTime:
       return TimeOf(table, row, value.column).c_str();
@@ -61,7 +60,7 @@ const char16_t* TextOf(const MessageTable& table, MessageRow& row, const Value& 
 // Whether the index text is the message exactly as read: then it may travel
 // as SQLite holds it.
 bool IndexTextIsMessage(MessageRow& row) {
-  return row.indexed && !row.indexTextReady && row.old.int32(u"face") != 1;
+  return row.indexed && !row.indexTextReady && row.old().int32(u"face") != 1;
 }
 
 void Bind(InsertStatement& insert, const MessageTable& table, MessageRow& row, const Value& value) {
@@ -73,15 +72,15 @@ void Bind(InsertStatement& insert, const MessageTable& table, MessageRow& row, c
       insert.int32(row.kind);
       break;
     case From::kInt:
-      insert.int32(row.old.int32(value.column));
+      insert.int32(row.old().int32(value.column));
       break;
     case From::kText:
-      insert.textOf(row.old, value.column);
+      insert.textOf(row.old(), value.column);
       break;
     case From::kIndexText:
       // Without face codes to strip the index text is the message as read.
       if (IndexTextIsMessage(row)) {
-        insert.textOf(row.old, u"msg");
+        insert.textOf(row.old(), u"msg");
       } else {
         insert.textKept(IndexTextFor(row).c_str());
       }
@@ -111,11 +110,11 @@ void WriteIndexRow(TableCopy& copy, const MessageTable& table, MessageRow& row) 
   if (layout.titleColumn != nullptr) {
     std::u16string& joined = row.worked[5];
     const char16_t* text = TextOf(table, row, layout.text, row.worked[4]);
-    joined.assign(row.old.textPtr(layout.titleColumn)).append(u" | ").append(text).append(layout.trailer);
+    joined.assign(row.old().textPtr(layout.titleColumn)).append(u" | ").append(text).append(layout.trailer);
     index.msg = joined.c_str();
   } else if ((layout.text.from == From::kIndexText && IndexTextIsMessage(row)) || layout.text.from == From::kText) {
     index.msgColumn = layout.text.from == From::kText ? layout.text.column : u"msg";
-    index.msgRow = &row.old;
+    index.msgRow = &row.old();
   } else {
     index.msg = TextOf(table, row, layout.text, row.worked[4]);
   }
@@ -123,12 +122,12 @@ void WriteIndexRow(TableCopy& copy, const MessageTable& table, MessageRow& row) 
 }
 
 void CopyRow(TableCopy& copy, const MessageTable& table, MessageRow& row) {
-  row.startRow();
+  row.startRow(copy.row());
   if (table.classify != nullptr) table.classify(row);
 
   std::size_t slot = 0;
   for (const char16_t* column : table.timeColumns) {
-    row.times[slot].assign(row.old.textPtr(column));
+    row.times[slot].assign(row.old().textPtr(column));
     NormalizeTimeText(row.times[slot]);
     ++slot;
   }
@@ -147,14 +146,12 @@ void CopyRow(TableCopy& copy, const MessageTable& table, MessageRow& row) {
 int CopyMessages(const MessageTable& table) {
   // A row keeps room for this many normalised times only.
   if (table.timeColumns.count > kMaxTimeColumns) return -1;
-  std::optional<MessageRow> row;
-  return CopyTable(table.copy, [&table, &row](TableCopy& copy) {
-    if (!row || &row->old != &copy.row()) row.emplace(copy.row());
-    CopyRow(copy, table, *row);
-  });
+  MessageRow row;
+  return CopyTable(table.copy, [&table, &row](TableCopy& copy) { CopyRow(copy, table, row); });
 }
 
-void MessageRow::startRow() {
+void MessageRow::startRow(SourceRow& row) {
+  source = &row;
   id = 0;
   kind = 0;
   indexed = true;
@@ -167,7 +164,7 @@ void MessageRow::startRow() {
 
 const std::u16string& IndexTextFor(MessageRow& row) {
   if (!row.indexTextReady) {
-    if (row.indexed) row.indexText = IndexTextOf(row.old);
+    if (row.indexed) row.indexText = IndexTextOf(row.old());
     row.indexTextReady = true;
   }
   return row.indexText;

@@ -66,12 +66,15 @@ constexpr std::size_t kMaxTimeColumns = 3;
 
 // What is known of the old row being copied. One of these serves every row
 // of a table's copy, so that its texts reuse their memory row after row.
+// One old row of a message table and what the copy works out for it. One
+// object serves a whole copy, row after row, so that its texts keep their memory.
 struct MessageRow {
-  explicit MessageRow(SourceRow& row) : old(row) {}
-  // Forgets what the last row decided, for the next one.
-  void startRow();
+  // Forgets what the last row decided and reads the given old row next.
+  void startRow(SourceRow& row);
+  // The old row being copied (set by startRow).
+  SourceRow& old() { return *source; }
 
-  SourceRow& old;
+  SourceRow* source = nullptr;
   std::int64_t id = 0;
   int kind = 0;
   // Whether the row gets an index text and an index row.

@@ -7,7 +7,7 @@ namespace messages {
 namespace {
 
 void ClassifyGroup(MessageRow& row) {
-  row.kind = row.old.int32(u"type");
+  row.kind = row.old().int32(u"type");
   row.indexed = row.kind == 0;
 }
 
@@ -17,8 +17,8 @@ constexpr KindRule kRoomActRules[] = {{2, 12, false},  {3, 13, false},  {20, 20,
                                       {50, 50, false}};
 
 void ClassifyRoom(MessageRow& row) {
-  row.kind = row.old.int32(u"type");
-  if (const KindRule* rule = FindKindRule(ListOf(kRoomActRules), row.old.int32(u"act")))
+  row.kind = row.old().int32(u"type");
+  if (const KindRule* rule = FindKindRule(ListOf(kRoomActRules), row.old().int32(u"act")))
     row.kind = rule->kind;
   row.indexed = row.kind == 0;
 }
