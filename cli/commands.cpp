@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <system_error>
 #include <memory>
 
 #include "Common/Extend/SQLite3Utils/Sqlite.h"
@@ -328,7 +330,19 @@ int RunImport(const std::string& directory, std::string userId, bool force, Repo
   if (busy >= 0) return busy;
 
   // message.db first: a wrong passphrase must not key a new message.2.db.
+  // A message.2.db that is there already is opened meanwhile, on a thread
+  // of its own: each file's key derivation is slow, and the two overlap.
   // Both connections stay open for the program's figures around the call.
+  std::future<std::unique_ptr<KeyedDatabase>> targetOpening;
+  if (fs::is_regular_file(FilePath(target), error)) {
+    try {
+      targetOpening = std::async(std::launch::async, [target] {
+        return std::make_unique<KeyedDatabase>(target, ImportPassphrase(), OpenMode::kReadWrite);
+      });
+    } catch (const std::system_error&) {
+      // No thread to spare: the file is opened after the check, as a new one is.
+    }
+  }
   std::unique_ptr<KeyedDatabase> sourceDb;
   const int refusal = CheckSource(source, userId, force, sourceDb);
   if (refusal >= 0) return refusal;
@@ -337,7 +351,11 @@ int RunImport(const std::string& directory, std::string userId, bool force, Repo
   bool schemaGiven = false;
   std::unique_ptr<KeyedDatabase> targetDb;
   try {
-    if (!CreateTargetDatabase(target, created, schemaGiven, reason, newFileEncoding, &targetDb))
+    const auto openExisting = [&]() {
+      return targetOpening.valid() ? targetOpening.get()
+                                   : std::make_unique<KeyedDatabase>(target, ImportPassphrase(), OpenMode::kReadWrite);
+    };
+    if (!CreateTargetDatabase(target, created, schemaGiven, reason, newFileEncoding, &targetDb, openExisting))
       return Fail(kExitFailed, reason);
   } catch (const DatabaseError& e) {
     return Fail(ExitCodeFor(e), e.what());
@@ -411,7 +429,8 @@ bool PrepareDemoDirectory(const std::string& directory, std::string& error) {
 }  // namespace
 
 bool CreateTargetDatabase(const std::string& path, bool& created, bool& schemaGiven, std::string& error,
-                          HistoryEncoding encoding, std::unique_ptr<KeyedDatabase>* opened) {
+                          HistoryEncoding encoding, std::unique_ptr<KeyedDatabase>* opened,
+                          const std::function<std::unique_ptr<KeyedDatabase>()>& openExisting) {
   created = false;
   schemaGiven = false;
   // Made exclusively: a file that another program creates meanwhile is its
@@ -428,7 +447,8 @@ bool CreateTargetDatabase(const std::string& path, bool& created, bool& schemaGi
       break;
   }
   try {
-    auto target = std::make_unique<KeyedDatabase>(path, ImportPassphrase(), OpenMode::kReadWrite);
+    auto target = !created && openExisting ? openExisting()
+                                           : std::make_unique<KeyedDatabase>(path, ImportPassphrase(), OpenMode::kReadWrite);
     schemaGiven = GiveSchemaWhenEmpty(*target, encoding);
     if (opened != nullptr) *opened = std::move(target);
     return true;

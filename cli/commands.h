@@ -1,6 +1,7 @@
 // The program's commands. Each returns the exit status.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,7 +36,9 @@ int DemoCommand(const OptionValues& options);
 // throws DatabaseError and stays as it was. created tells whether this call
 // made the file, schemaGiven whether the schema (its texts in the given
 // encoding) was written. When opened is given, it receives the connection
-// that did so, still open.
+// that did so, still open. A file that was there is opened by openExisting
+// when given (a keyed connection, or DatabaseError).
 bool CreateTargetDatabase(const std::string& path, bool& created, bool& schemaGiven, std::string& error,
                           HistoryEncoding encoding = HistoryEncoding::kUtf16,
-                          std::unique_ptr<KeyedDatabase>* opened = nullptr);
+                          std::unique_ptr<KeyedDatabase>* opened = nullptr,
+                          const std::function<std::unique_ptr<KeyedDatabase>()>& openExisting = nullptr);
