@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -187,6 +188,51 @@ TEST_F(ProgramTest, WrongPassphraseIsReportedClearlyAndCreatesNothing) {
   EXPECT_FALSE(std::filesystem::exists(target()));
   const ProgramRun right = import();
   EXPECT_EQ(right.status, 0) << right.err;
+}
+
+// message.2.db, when there, is opened while message.db is checked: a refusal
+// of message.db is still the one reported, and the new file stays exactly
+// as it was (a wrong key reads nothing from it and writes nothing to it).
+TEST_F(ProgramTest, ARefusedOldFileLeavesAnExistingNewFileAsItWas) {
+  const auto bytesOf = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const struct {
+    const char* name;
+    bool emptyNewFile;   // message.2.db is a file of 0 bytes, else the bundled schema
+    bool historyInOld;   // message.db holds a history, else no table
+    const char* environment;
+    int status;
+    const char* said;
+  } kCases[] = {
+      {"wrong passphrase, new file with its schema", false, true, "LEDGERLINE_PASSPHRASE=wrong", 1,
+       "passphrase does not match"},
+      {"wrong passphrase, empty new file", true, true, "LEDGERLINE_PASSPHRASE=wrong", 1,
+       "passphrase does not match"},
+      {"no history in the old file", false, false, "", 2, "holds no history"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir_.path());
+    std::filesystem::create_directories(dir_.path());
+    if (c.historyInOld) {
+      GenerateSampleHistory(source(), 100, 2);
+    } else {
+      ExecSql(source(), "create table unrelated(v)");
+    }
+    if (c.emptyNewFile) {
+      std::ofstream{target()};
+    } else {
+      ExecSql(target(), NewSchemaSql());
+    }
+    const std::string before = bytesOf(target());
+    const ProgramRun run = RunProgram({"import", "--user-dir", dir_.path(), "--user", "u1000"}, c.environment);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    EXPECT_EQ(bytesOf(target()), before);
+    EXPECT_FALSE(std::filesystem::exists(target() + "-journal"));
+  }
 }
 
 // Rows the new file refuses are skipped, and said: per table on standard
