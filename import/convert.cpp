@@ -1,6 +1,5 @@
 #include "import/convert.h"
 
-
 #include "Common/Extend/SQLite3Utils/DateTimeText.h"
 
 namespace {
@@ -80,11 +79,7 @@ std::int64_t ParseTimeText(const std::u16string& text, std::int64_t* millisecond
   return seconds;
 }
 
-namespace {
-
-// Writes a count in decimal with at least `width` digits, zeros in front, as
-// "%0*d" writes it; returns the end.
-char16_t* WriteDigits(char16_t* out, std::uint64_t value, int width) {
+char16_t* WriteDecimalDigits(char16_t* out, std::uint64_t value, int width) {
   char16_t digits[20];
   int count = 0;
   do {
@@ -96,9 +91,11 @@ char16_t* WriteDigits(char16_t* out, std::uint64_t value, int width) {
   return out;
 }
 
+namespace {
+
 char16_t* WriteField(char16_t* out, char16_t separator, int value, int width) {
   *out++ = separator;
-  return WriteDigits(out, static_cast<std::uint64_t>(value), width);
+  return WriteDecimalDigits(out, static_cast<std::uint64_t>(value), width);
 }
 
 // The time text of FormatTimeText in buffer; returns its length. Every field
@@ -114,7 +111,7 @@ std::size_t WriteTimeText(std::int64_t value, char16_t (&buffer)[kTimeTextRoom])
   }
   // Before the epoch there is no calendar time to show: write the epoch.
   const CalendarFields f = UtcFieldsFromSeconds(seconds < 0 ? 0 : seconds);
-  char16_t* out = WriteDigits(buffer, static_cast<std::uint64_t>(f.year), 4);
+  char16_t* out = WriteDecimalDigits(buffer, static_cast<std::uint64_t>(f.year), 4);
   out = WriteField(out, u'-', f.month, 2);
   out = WriteField(out, u'-', f.day, 2);
   out = WriteField(out, u' ', f.hour, 2);

@@ -10,6 +10,10 @@ std::u16string SqlQuote(const std::u16string& text);
 // Drops /face/ codes and resolves backslash escapes, for index texts.
 std::u16string StripFaceCodes(const std::u16string& text);
 
+// Writes value in decimal with at least width digits, zeros in front (as
+// "%0*llu" writes it); returns the end. Room for 20 digits is enough.
+char16_t* WriteDecimalDigits(char16_t* out, std::uint64_t value, int width = 1);
+
 // Seconds (UTC) of a time text; milliseconds, when asked, receives
 // seconds * 1000 plus the number after the seconds' point. 0 for empty text.
 std::int64_t ParseTimeText(const std::u16string& text, std::int64_t* milliseconds = nullptr);

@@ -64,8 +64,6 @@ struct IndexLayout {
 
 constexpr std::size_t kMaxTimeColumns = 3;
 
-// What is known of the old row being copied. One of these serves every row
-// of a table's copy, so that its texts reuse their memory row after row.
 // One old row of a message table and what the copy works out for it. One
 // object serves a whole copy, row after row, so that its texts keep their memory.
 struct MessageRow {

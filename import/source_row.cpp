@@ -5,6 +5,7 @@
 
 #include "Common/Extend/SQLite3Utils/IDBException.h"
 #include "Common/Extend/SQLite3Utils/Utf16.h"
+#include "import/convert.h"
 
 SourceRow::SourceRow(std::vector<std::u16string> columns, TextEncoding encoding)
     : columns_(std::move(columns)),
@@ -146,16 +147,13 @@ HandedText SourceRow::handedAt(int index, const Field& field) const {
 }
 
 void DecimalTextInto(std::int64_t value, std::u16string& out) {
-  // Built from the end: the magnitude as unsigned, so the smallest value has one.
-  char16_t units[20];
-  char16_t* start = units + sizeof units / sizeof units[0];
-  std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-  do {
-    *--start = static_cast<char16_t>(u'0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (value < 0) *--start = u'-';
-  out.assign(start, static_cast<std::size_t>(units + sizeof units / sizeof units[0] - start));
+  char16_t units[21];
+  char16_t* end = units;
+  if (value < 0) *end++ = u'-';
+  // The magnitude as unsigned, so that the smallest value has one.
+  const std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  end = WriteDecimalDigits(end, magnitude);
+  out.assign(units, static_cast<std::size_t>(end - units));
 }
 
 std::u16string DecimalText(std::int64_t value) {

@@ -111,9 +111,3 @@ void Utf16OfLosslessUtf8Into(const unsigned char* text, std::size_t bytes, std::
   }
   out.resize(written);
 }
-
-std::u16string Utf16OfLosslessUtf8(const unsigned char* text, std::size_t bytes) {
-  std::u16string out;
-  Utf16OfLosslessUtf8Into(text, bytes, out);
-  return out;
-}

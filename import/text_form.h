@@ -19,9 +19,8 @@ TextEncoding DatabaseTextEncoding(sqlite3* db);
 // turns into U+FFFD), no overlong forms.
 bool IsLosslessUtf8(const unsigned char* text, std::size_t bytes);
 
-// The UTF-16 form of a text IsLosslessUtf8 accepted (as SQLite converts it).
-std::u16string Utf16OfLosslessUtf8(const unsigned char* text, std::size_t bytes);
-// The same, written over out (its memory reused).
+// The UTF-16 form of a text IsLosslessUtf8 accepted (as SQLite converts it),
+// written over out (its memory reused).
 void Utf16OfLosslessUtf8Into(const unsigned char* text, std::size_t bytes, std::u16string& out);
 
 // UTF-16 of a whole number of units with no zero unit (a zero unit would end
