@@ -4,7 +4,7 @@
 #include "import/column_copy.h"
 #include "import/convert.h"
 
-void BindColumns(const ColumnList& values, TableCopy& copy, InsertStatement& insert) {
+void BindColumns(const ColumnList& values, TableCopy& copy, RowInsert& insert) {
   SourceRow& row = copy.row();
   for (std::size_t i = 0; i < values.count; ++i) {
     const ColumnValue& value = values.first[i];

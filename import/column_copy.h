@@ -20,7 +20,7 @@ enum class ValueKind : unsigned char {
 };
 
 // Reads what it needs from the old row and binds exactly one value.
-using DeriveValue = void (*)(SourceRow& row, InsertStatement& insert);
+using DeriveValue = void (*)(SourceRow& row, RowInsert& insert);
 
 struct ColumnValue {
   ValueKind kind;
@@ -54,7 +54,7 @@ constexpr ColumnList Columns(const ColumnValue (&values)[N]) {
 // Binds every place of insert from the current old row, in place order.
 // Time texts are normalised in that order too (the millisecond counter
 // hands out its values in the order of the calls).
-void BindColumns(const ColumnList& values, TableCopy& copy, InsertStatement& insert);
+void BindColumns(const ColumnList& values, TableCopy& copy, RowInsert& insert);
 
 // A table copied row for row: its copy and its values in insert order.
 struct PlainTable {

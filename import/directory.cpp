@@ -31,7 +31,7 @@ constexpr PlainTable kDeptInfo{
     Columns(kDeptInfoValues)};
 
 // The old version table keeps a type code where the new one keeps a key.
-void BindVersionKey(SourceRow& row, InsertStatement& insert) {
+void BindVersionKey(SourceRow& row, RowInsert& insert) {
   switch (row.int32(u"type")) {
     case 2:
       insert.text(u"main_un_version");

@@ -271,8 +271,8 @@ void CopyColumn(TableCopy& copy, RowTexts& texts, const PlannedColumn& column) {
     return;
   }
   const char16_t* value = copy.row().textPtr(column.name);
-  copy.insert().textKept(value);  // the row holds it until the insert has run
-  texts.keep(column.name, value);
+  copy.insert().text(value);
+  texts.keep(column.name, value);  // the row holds it until the row moves
 }
 
 void CopyEventRow(const EventMember& member, const EventPlan& plan, TableCopy& copy, EventRowState& state) {
@@ -289,9 +289,9 @@ void CopyEventRow(const EventMember& member, const EventPlan& plan, TableCopy& c
   NormalizeTimeText(mtime);
   const std::int64_t id = member.keepsOldId ? row.int64(u"id") : copy.nextRowId();
 
-  copy.insert().int64(id).textKept(mid.c_str());
+  copy.insert().int64(id).text(mid);
   for (const PlannedColumn& column : plan.beforeTimes) CopyColumn(copy, texts, column);
-  copy.insert().textKept(rtime.c_str()).textKept(mtime.c_str());
+  copy.insert().text(rtime).text(mtime);
   for (const PlannedColumn& column : plan.afterTimes) CopyColumn(copy, texts, column);
   // A row the target refuses (a duplicate id) is skipped with its index row.
   if (!copy.insert().run()) return;

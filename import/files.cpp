@@ -42,12 +42,12 @@ constexpr PlainTable kZfDocFile{
      /*rowIdsAfter=*/u"zf_doc_event"},
     Columns(kZfDocFileValues)};
 
-void BindFileTaskKind(SourceRow& row, InsertStatement& insert) {
+void BindFileTaskKind(SourceRow& row, RowInsert& insert) {
   insert.int32(FileTaskKind(row.int32(u"task_type"), row.int32(u"type")));
 }
 
 // From the full path when there is one, else from the download folder.
-void BindFileDirectory(SourceRow& row, InsertStatement& insert) {
+void BindFileDirectory(SourceRow& row, RowInsert& insert) {
   std::u16string path = row.text(u"filepathname");
   if (path.empty()) path = row.text(u"direct_dir");
   insert.text(DirectoryOfFile(path, row.text(u"filename")));
@@ -90,10 +90,10 @@ constexpr ColumnValue kFtRecValues[] = {
 
 // The new layout keeps a task's file data in ft_file: a task whose old
 // ft_file row is missing gets one made from the task itself.
-bool WriteTaskFileRow(TableCopy& copy, std::int64_t id, const std::u16string& lastmod) {
+void WriteTaskFileRow(TableCopy& copy, const std::u16string& lastmod) {
   SourceRow& row = copy.row();
-  InsertStatement& file = copy.statement(kFtFileInsertSql);
-  file.int64(id)
+  RowInsert& file = copy.statement(kFtFileInsertSql);
+  file.nextId()
       .textOf(row, u"task_id")
       .textOf(row, u"filename")
       .textOf(row, u"filepathname")
@@ -102,7 +102,7 @@ bool WriteTaskFileRow(TableCopy& copy, std::int64_t id, const std::u16string& la
       .int64(row.int64(u"trans_size"))
       .text(lastmod)
       .textOf(row, u"hash");
-  return file.run();  // false: refused; the task keeps its own row
+  file.run();  // refused: the task keeps its own row
 }
 
 }  // namespace
@@ -110,10 +110,6 @@ bool WriteTaskFileRow(TableCopy& copy, std::int64_t id, const std::u16string& la
 int ImportFtFile() { return CopyPlainTable(kFtFile); }
 
 int ImportFtRec() {
-  // The file rows added here continue after those of the ft_file copy; the
-  // base is asked inside the table's transaction, when the first is due.
-  std::optional<std::int64_t> fileId;
-  std::int64_t lastFileIdWritten = 0;
   OldFileTasks oldFileTasks;
 
   static const TableCopySpec spec{
@@ -124,8 +120,10 @@ int ImportFtRec() {
       u"failed_msg, img_abbr_type, img_abbr_len, "
       u"img_abbr_data) values(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
       u"?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-      /*rowIdsAfter=*/u"ft_rec"};
-  const int status = CopyTable(spec, [&](TableCopy& copy) {
+      /*rowIdsAfter=*/u"ft_rec", /*writesIndex=*/false,
+      // The file rows added here continue after those of the ft_file copy.
+      /*otherIdsAfter=*/u"ft_file"};
+  return CopyTable(spec, [&](TableCopy& copy) {
     SourceRow& row = copy.row();
     // lastmod takes its counter value before stamp and mtime do.
     std::u16string lastmod = row.text(u"lastmod");
@@ -135,16 +133,8 @@ int ImportFtRec() {
     if (!copy.insert().run()) return;
     // A task with an old file row has had it copied by the ft_file handler.
     if (oldFileTasks.contains(row.textPtr(u"task_id"))) return;
-    if (!fileId.has_value()) {
-      std::int64_t largest = 0;
-      if (LargestTargetId(u"ft_file", largest) != 0)
-        ThrowDBError(LastDbFailure().code, LastDbFailure().message.c_str());
-      fileId = largest;
-    }
-    if (WriteTaskFileRow(copy, ++*fileId, lastmod)) lastFileIdWritten = *fileId;
+    WriteTaskFileRow(copy, lastmod);
   });
-  if (status == 0) NoteIdsCommitted(u"ft_file", lastFileIdWritten);
-  return status;
 }
 
 int ImportZfDocFile() { return CopyPlainTable(kZfDocFile); }

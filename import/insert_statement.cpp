@@ -7,6 +7,7 @@
 #include "Common/Extend/SQLite3Utils/CSQLite3Statement.h"
 #include "Common/Extend/SQLite3Utils/IDBException.h"
 #include "Common/Extend/SQLite3Utils/Sqlite.h"
+#include "import/text_form.h"
 #include "import/transaction_check.h"
 
 namespace {
@@ -75,11 +76,6 @@ InsertStatement& InsertStatement::text(const char16_t* value) {
   return *this;
 }
 
-InsertStatement& InsertStatement::textKept(const char16_t* value) {
-  bindUtf16(value, SQLITE_STATIC);
-  return *this;
-}
-
 InsertStatement& InsertStatement::int32(int value) {
   statement_->bindInt(next_++, value);
   return *this;
@@ -101,17 +97,14 @@ InsertStatement& InsertStatement::blob(const unsigned char* data, int length, bo
   return *this;
 }
 
-InsertStatement& InsertStatement::textOf(SourceRow& row, const char16_t* column) {
-  const char16_t* utf16 = nullptr;
-  const HandedText handed = row.textToBind(column, utf16);
-  if (!handed) return text(utf16);
-  // SQLite keeps the bytes for the row (the insert runs before the row
-  // moves): bound in place, converted only when the new file's encoding
-  // differs, exactly as it converts a bound value of that encoding.
-  const int result =
-      handed.utf8 ? sqlite3_bind_text(compiled_, next_++, static_cast<const char*>(handed.bytes), handed.length,
-                                      SQLITE_STATIC)
-                  : sqlite3_bind_text16(compiled_, next_++, handed.bytes, handed.length, SQLITE_STATIC);
+InsertStatement& InsertStatement::textBytes(const void* bytes, int length, bool utf8) {
+  // An empty text has no bytes to point at; it stays an empty text, not NULL.
+  if (bytes == nullptr) {
+    bytes = "";
+    length = 0;
+  }
+  const int result = utf8 ? sqlite3_bind_text(compiled_, next_++, static_cast<const char*>(bytes), length, SQLITE_STATIC)
+                          : sqlite3_bind_text16(compiled_, next_++, bytes, length, SQLITE_STATIC);
   if (result != SQLITE_OK) ThrowDBError(result, u"Error binding string param");
   return *this;
 }

@@ -9,7 +9,6 @@
 
 #include "Common/Extend/SQLite3Utils/IDBConnection.h"
 #include "Common/Extend/SQLite3Utils/Sqlite.h"
-#include "import/source_row.h"
 
 class InsertStatement {
  public:
@@ -22,15 +21,15 @@ class InsertStatement {
   // Bind the next value, from the first place on.
   InsertStatement& text(const char16_t* value);
   InsertStatement& text(const std::u16string& value) { return text(value.c_str()); }
-  // The same without a copy: value must stay as it is until run().
-  InsertStatement& textKept(const char16_t* value);
   InsertStatement& int32(int value);
   InsertStatement& int64(std::int64_t value);
   // Bytes as they are; isNull binds NULL.
   InsertStatement& blob(const unsigned char* data, int length, bool isNull);
-  // The old field as text, storing exactly what text(row.textPtr(column))
-  // stores; a text SQLite can hand on as it is travels without a copy of ours.
-  InsertStatement& textOf(SourceRow& row, const char16_t* column);
+  // A text of `length` bytes, UTF-8 or UTF-16 in the host's byte order,
+  // without a copy: the bytes must stay as they are until the next value
+  // is bound to this place. SQLite converts it only when the file's
+  // encoding differs.
+  InsertStatement& textBytes(const void* bytes, int length, bool utf8);
 
   // Runs the insert with the values bound since the last run. Returns true
   // when the row was written, false when the target refused it by a

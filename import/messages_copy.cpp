@@ -21,11 +21,6 @@ const std::u16string& TimeOf(const MessageTable& table, const MessageRow& row,
   ThrowDBError(CPPSQLITE_ERROR, u"Time column not listed for normalising");
 }
 
-// Whether a text value is worked out into the scratch text TextOf is given;
-// every other text value is held by the row (or is a constant) until the
-// row is done, so it may be bound without a copy.
-bool WorkedOut(From from) { return from == From::kRowIdText || from == From::kDecimal; }
-
 // A text value of the row.
 const char16_t* TextOf(const MessageTable& table, MessageRow& row, const Value& value, std::u16string& scratch) {
   switch (value.from) {
@@ -63,7 +58,7 @@ bool IndexTextIsMessage(MessageRow& row) {
   return row.indexed && !row.indexTextReady && row.old().int32(u"face") != 1;
 }
 
-void Bind(InsertStatement& insert, const MessageTable& table, MessageRow& row, const Value& value) {
+void Bind(RowInsert& insert, const MessageTable& table, MessageRow& row, const Value& value) {
   switch (value.from) {
     case From::kRowId:
       insert.int64(row.id);
@@ -82,25 +77,19 @@ void Bind(InsertStatement& insert, const MessageTable& table, MessageRow& row, c
       if (IndexTextIsMessage(row)) {
         insert.textOf(row.old(), u"msg");
       } else {
-        insert.textKept(IndexTextFor(row).c_str());
+        insert.text(IndexTextFor(row));
       }
       break;
-    default: {
-      std::u16string& scratch = row.worked[0];
-      const char16_t* text = TextOf(table, row, value, scratch);
-      if (WorkedOut(value.from)) {
-        insert.text(text);  // the scratch text serves the next value too
-      } else {
-        insert.textKept(text);
-      }
+    default:
+      // Taken at once: the scratch text serves the next value too.
+      insert.text(TextOf(table, row, value, row.worked[0]));
       break;
-    }
   }
 }
 
 void WriteIndexRow(TableCopy& copy, const MessageTable& table, MessageRow& row) {
   const IndexLayout& layout = *table.index;
-  // Each value its own scratch text: all of them are bound without a copy.
+  // Each value its own scratch text: the index row holds all of them at once.
   const char16_t* msgUid = TextOf(table, row, layout.msgUid, row.worked[0]);
   const char16_t* groupId = TextOf(table, row, layout.groupId, row.worked[1]);
   const char16_t* uFrom = TextOf(table, row, layout.uFrom, row.worked[2]);
@@ -133,7 +122,7 @@ void CopyRow(TableCopy& copy, const MessageTable& table, MessageRow& row) {
   }
   if (table.copy.rowIdsAfter != nullptr) row.id = copy.nextRowId();
 
-  InsertStatement& insert = copy.insert();
+  RowInsert& insert = copy.insert();
   for (const Value& value : table.values) Bind(insert, table, row, value);
   // A row the target refuses is skipped, and so is its index row.
   if (!insert.run()) return;

@@ -7,6 +7,7 @@ void OldRowBatch::clear(int columns) {
   rows_ = 0;
   fields_.clear();
   store_.clear();
+  writes_.clear();
 }
 
 std::size_t OldRowBatch::store(const void* data, int bytes) {

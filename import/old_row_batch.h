@@ -1,7 +1,8 @@
 // Rows of an old table held as values of the module's own: taken from the
-// old statement by the reader thread, read by the worker while it writes
-// them. Every form a handler may ask of a field is exactly what SQLite would
-// have given from the statement: the forms the worker cannot work out by
+// old statement by the reader thread, read by the table's handler (on that
+// thread too) to work out the writes, which the batch then carries to the
+// worker. Every form a handler may ask of a field is exactly what SQLite would
+// have given from the statement: the forms the module cannot work out by
 // itself (SQLite's readings of reals, bytes and texts as other kinds) are
 // asked of SQLite when the row is taken.
 #pragma once
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "Common/Extend/SQLite3Utils/Sqlite.h"
+#include "import/row_writes.h"
 #include "import/text_form.h"
 
 // One field of a held row.
@@ -29,7 +31,7 @@ struct HeldField {
   // A text that binding as it is stores exactly what its UTF-16 reading
   // would: non-empty lossless UTF-8 or whole UTF-16 in the host's byte order.
   bool handOn = false;
-  // A UTF-8 text whose UTF-16 reading the worker works out itself.
+  // A UTF-8 text whose UTF-16 reading the module works out itself.
   bool losslessUtf8 = false;
 };
 
@@ -60,6 +62,10 @@ class OldRowBatch {
   // reads as one more unit with a zero high byte, as the layer reads it).
   const char16_t* utf16At(std::size_t at) const { return store_.data() + at; }
 
+  // The writes worked out for these rows; they may point into the rows.
+  RowWrites& writes() { return writes_; }
+  const RowWrites& writes() const { return writes_; }
+
  private:
   // Appends bytes followed by zero units; returns where they start.
   std::size_t store(const void* data, int bytes);
@@ -69,4 +75,5 @@ class OldRowBatch {
   std::vector<HeldField> fields_;
   // char16_t, so that a UTF-16 text is read in place from aligned units.
   std::vector<char16_t> store_;
+  RowWrites writes_;
 };

@@ -1,7 +1,7 @@
 // The bounded hand-over of old rows from the reader thread to the worker: a
 // fixed number of batches circulate, so memory stays flat however long the
-// table. The reader fills an empty batch and hands it on; the worker writes
-// its rows and gives it back.
+// table. The reader fills an empty batch, works out its writes and hands it
+// on; the worker makes the writes and gives the batch back.
 #pragma once
 
 #include <condition_variable>

@@ -15,12 +15,14 @@ constexpr std::size_t kBatchesInFlight = 4;
 
 }  // namespace
 
-OldRowReader::OldRowReader(sqlite3* db, sqlite3_stmt* statement, TextEncoding encoding, const char16_t* table)
+OldRowReader::OldRowReader(sqlite3* db, sqlite3_stmt* statement, TextEncoding encoding, const char16_t* table,
+                           BatchWork work)
     : db_(db),
       statement_(statement),
       encoding_(encoding),
       table_(table),
       columns_(sqlite3_column_count(statement)),
+      work_(std::move(work)),
       queue_(kBatchesInFlight),
       thread_([this] { read(); }) {}
 
@@ -60,6 +62,16 @@ void OldRowReader::read() {
       if (!batch) return;  // the worker wants no more rows
       const bool more = fill(*batch);
       ReachFaultPoint(ImportFaultPoint::kOldRowsRead, table_);
+      if (work_) {
+        try {
+          work_(*batch);
+        } catch (...) {
+          // The rows worked out before the failure are written first, as
+          // they would have been one by one.
+          queue_.hand(std::move(batch), false);
+          throw;
+        }
+      }
       queue_.hand(std::move(batch), !more);
       if (!more) return;
     }

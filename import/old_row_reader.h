@@ -1,4 +1,5 @@
-// Reads an old table on a thread of its own while the worker writes: the
+// Reads an old table on a thread of its own while the worker writes (the
+// table's handler works out each batch's writes on that thread too): the
 // reader steps the old statement and hands its rows, as values the module
 // owns, through a bounded queue. The reader shares the worker's connection
 // to the old file (no second key derivation); it holds the connection while
@@ -6,6 +7,7 @@
 // between batches and each call's error stays its own.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -18,9 +20,15 @@
 
 class OldRowReader {
  public:
+  // What the reader's thread does with each batch it took, before handing it
+  // on; it throws IDBException* to fail the read.
+  using BatchWork = std::function<void(OldRowBatch&)>;
+
   // Starts reading statement (compiled, not yet stepped) on db; table names
-  // the import table for the fault points (may be null).
-  OldRowReader(sqlite3* db, sqlite3_stmt* statement, TextEncoding encoding, const char16_t* table);
+  // the import table for the fault points (may be null); work (may be
+  // empty) runs on each batch, outside the hold on the connection.
+  OldRowReader(sqlite3* db, sqlite3_stmt* statement, TextEncoding encoding, const char16_t* table,
+               BatchWork work = nullptr);
   // Stops the reader and waits for it, by every path: no reader outlives its
   // copy, and the statement is the caller's again afterwards.
   ~OldRowReader();
@@ -42,6 +50,7 @@ class OldRowReader {
   TextEncoding encoding_;
   const char16_t* table_;
   int columns_;
+  BatchWork work_;
   OldRowQueue queue_;
   std::unique_ptr<OldRowBatch> current_;
   std::thread thread_;

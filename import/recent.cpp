@@ -28,12 +28,12 @@ const Conversation* ConversationOf(SourceRow& row) {
   return nullptr;
 }
 
-void BindConversationId(SourceRow& row, InsertStatement& insert) {
+void BindConversationId(SourceRow& row, RowInsert& insert) {
   const Conversation* conversation = ConversationOf(row);
   insert.text(conversation != nullptr ? row.textPtr(conversation->idColumn) : u"");
 }
 
-void BindConversationKind(SourceRow& row, InsertStatement& insert) {
+void BindConversationKind(SourceRow& row, RowInsert& insert) {
   const Conversation* conversation = ConversationOf(row);
   insert.text(conversation != nullptr ? conversation->kind : u"");
 }

@@ -44,7 +44,7 @@ class SourceRow {
   // at all). Empty otherwise (NULL, numbers, bytes, texts with a zero
   // character or malformed UTF-8, a field already read as UTF-16 text or
   // bytes in this row): the caller binds textPtr(column) then. The bytes stay
-  // valid while the row's batch is the current one.
+  // valid while the row's batch lives.
   HandedText unchangedText(const char16_t* column);
   // unchangedText(column); when that is empty, textPtr(column) in utf16 (the
   // name looked up once for both).
@@ -67,7 +67,7 @@ class SourceRow {
     std::uint64_t convertedInRow = 0;
     // The row whose UTF-16 form utf16 holds (0: none).
     std::uint64_t utf16InRow = 0;
-    // Forms the worker makes itself: UTF-16 and UTF-8 decimal of an
+    // Forms made here: UTF-16 and UTF-8 decimal of an
     // integer, UTF-16 of lossless UTF-8.
     std::u16string utf16;
     std::string narrow;

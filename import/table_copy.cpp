@@ -12,85 +12,81 @@
 #include "import/id_numbering.h"
 #include "import/old_row_reader.h"
 #include "import/old_table_rows.h"
+#include "import/table_writes.h"
 #include "import/run_progress.h"
 #include "import/session.h"
-#include "import/target_layout.h"
 #include "import/transaction_check.h"
 
-namespace {
-
-// An insert of the copy, once the new table's layout is known to fit it.
-const char16_t* LayoutChecked(const char16_t* insertSql) {
-  CheckInsertLayout(TargetDb, insertSql);
-  return insertSql;
-}
-
-}  // namespace
-
 TableCopy::TableCopy(const TableCopySpec& spec, std::vector<std::u16string> columns, TextEncoding encoding,
-                     std::int64_t rowIdBase, std::int64_t indexIdBase)
+                     bool targetUtf8, std::int64_t rowIdBase)
     : row_(std::move(columns), encoding),
-      insert_(TargetDb, LayoutChecked(spec.insertSql)),
-      rowId_(rowIdBase),
-      indexId_(indexIdBase) {
-  if (spec.writesIndex) index_ = std::make_unique<InsertStatement>(TargetDb, LayoutChecked(kMsgIndexInsertSql));
+      insert_(RowWrites::kTableInsert, recording_),
+      index_(RowWrites::kIndexInsert, recording_),
+      writesIndex_(spec.writesIndex),
+      rowId_(rowIdBase) {
+  recording_.targetUtf8 = targetUtf8;
 }
 
-InsertStatement& TableCopy::statement(const char16_t* sql) {
-  for (auto& entry : extra_)
-    if (entry.first == sql) return *entry.second;
+RowInsert& TableCopy::statement(const char16_t* sql) {
+  for (auto& other : others_)
+    if (*other.first == sql) return other.second;
   const std::u16string table = InsertedTable(sql);
   if (!otherTable_.empty() && table != otherTable_)
     ThrowDBError(CPPSQLITE_ERROR, u"a table's copy writes into one further table at most");
   otherTable_ = table;
-  extra_.emplace_back(sql, std::make_unique<InsertStatement>(TargetDb, LayoutChecked(sql)));
-  return *extra_.back().second;
-}
-
-std::int64_t TableCopy::otherRowsWritten() const {
-  std::int64_t rows = 0;
-  for (const auto& entry : extra_) rows += entry.second->written();
-  return rows;
+  const int slot = RowWrites::kFirstOther + static_cast<int>(others_.size());
+  others_.emplace_back(std::make_unique<std::u16string>(sql), RowInsert(slot, recording_));
+  recording_.writes->introduce(slot, others_.back().first.get());
+  return others_.back().second;
 }
 
 std::int64_t TableCopy::nextRowId() {
-  lastRowIdWritten();  // settles the id handed out before
-  pendingRowId_ = ++rowId_;
-  writtenAtHandOut_ = insert_.written();
+  recording_.pendingRowId = ++rowId_;
   return rowId_;
 }
 
-std::int64_t TableCopy::lastRowIdWritten() {
-  if (pendingRowId_ != 0 && insert_.written() > writtenAtHandOut_) lastRowIdWritten_ = pendingRowId_;
-  pendingRowId_ = 0;
-  return lastRowIdWritten_;
+void TableCopy::writeIndex(const IndexRow& index) {
+  if (!writesIndex_) ThrowDBError(CPPSQLITE_ERROR, u"Index row written by a table without index ids");
+  index_.nextId()
+      .int64(index.msgId)
+      .text(index.msgUid)
+      .text(index.groupId)
+      .text(index.groupType)
+      .int32(index.type)
+      .text(index.uFrom)
+      .text(index.uTos)
+      .text(index.mtime);
+  if (index.msgRow != nullptr) {
+    index_.textOf(*index.msgRow, index.msgColumn);
+  } else {
+    index_.text(index.msg);
+  }
+  index_.run();
 }
 
-bool TableCopy::writeIndex(const IndexRow& index) {
-  if (!index_) ThrowDBError(CPPSQLITE_ERROR, u"Index row written by a table without index ids");
-  // The row's texts live until the insert below has run.
-  index_->int64(++indexId_)
-      .int64(index.msgId)
-      .textKept(index.msgUid)
-      .textKept(index.groupId)
-      .textKept(index.groupType)
-      .int32(index.type)
-      .textKept(index.uFrom)
-      .textKept(index.uTos)
-      .textKept(index.mtime);
-  if (index.msgRow != nullptr) {
-    index_->textOf(*index.msgRow, index.msgColumn);
-  } else {
-    index_->textKept(index.msg);
+void TableCopy::workOut(OldRowBatch& batch, const RowWriter& writeRow) {
+  RowWrites& writes = batch.writes();
+  writes.clear();
+  recording_.writes = &writes;
+  try {
+    for (std::size_t i = 0; i < batch.rows(); ++i) {
+      row_.moveTo(batch, i);
+      writeRow(*this);
+      writes.endRow();
+    }
+  } catch (IDBException*) {
+    writes.dropUnfinishedRow();
+    throw;
+  } catch (...) {
+    writes.dropUnfinishedRow();
+    ThrowDBError(CPPSQLITE_ERROR, u"the copy stopped on an unexpected error");
   }
-  if (!index_->run()) return false;
-  lastIndexIdWritten_ = indexId_;
-  return true;
 }
 
 namespace {
 
 sqlite3* SourceHandle() { return static_cast<CSQLite3DB*>(SourceDb)->handle(); }
+sqlite3* TargetHandle() { return static_cast<CSQLite3DB*>(TargetDb)->handle(); }
 
 // The old table's statement, finalized when the copy is done with it.
 class OldStatement {
@@ -121,6 +117,7 @@ struct WrittenIds {
   CopyTally tally;
   std::int64_t rows = 0;
   std::int64_t index = 0;
+  std::int64_t other = 0;
 };
 
 // Reads the old rows on a reader thread and hands each to the writer; the
@@ -129,26 +126,29 @@ WrittenIds CopyRows(const TableCopySpec& spec, const RowWriter& writeRow, std::i
                     std::int64_t indexIdBase) {
   const OldStatement old(spec.sourceSql);
   const TextEncoding encoding = DatabaseTextEncoding(SourceHandle());
-  TableCopy copy(spec, old.columnNames(), encoding, rowIdBase, indexIdBase);
-  OldRowReader reader(SourceHandle(), old.get(), encoding, CurrentImportTable);
+  TableWrites made(spec, indexIdBase);
+  const bool targetUtf8 = DatabaseTextEncoding(TargetHandle()) == TextEncoding::kUtf8;
+  TableCopy copy(spec, old.columnNames(), encoding, targetUtf8, rowIdBase);
+  // The handler works out each batch's writes on the reader's thread, while
+  // the worker makes those of the batch before.
+  OldRowReader reader(SourceHandle(), old.get(), encoding, CurrentImportTable,
+                      [&copy, &writeRow](OldRowBatch& batch) { copy.workOut(batch, writeRow); });
   std::int64_t rowsRead = 0;
-  while (const OldRowBatch* batch = reader.next()) {
-    for (std::size_t i = 0; i < batch->rows(); ++i) {
-      copy.row().moveTo(*batch, i);
-      writeRow(copy);
-      if (++rowsRead % kRowsPerProgressStep == 0) PublishTableProgress(rowsRead);
-    }
-  }
+  const std::function<void()> rowDone = [&rowsRead] {
+    if (++rowsRead % kRowsPerProgressStep == 0) PublishTableProgress(rowsRead);
+  };
+  while (const OldRowBatch* batch = reader.next()) made.make(batch->writes(), rowDone);
   PublishTableProgress(rowsRead);
   WrittenIds written;
-  written.tally.rows = copy.rowsWritten();
-  written.tally.refused = Refusals{copy.rowsRefused(), copy.firstRefusal()};
+  written.tally.rows = made.rowsWritten();
+  written.tally.refused = Refusals{made.rowsRefused(), made.firstRefusal()};
   written.tally.rowsRead = rowsRead;
-  written.tally.indexRows = copy.indexRowsWritten();
-  written.tally.otherTable = copy.otherTable();
-  if (!copy.otherTable().empty()) written.tally.otherRows = copy.otherRowsWritten();
-  written.rows = copy.lastRowIdWritten();
-  written.index = copy.lastIndexIdWritten();
+  written.tally.indexRows = made.indexRowsWritten();
+  written.tally.otherTable = made.otherTable();
+  if (!made.otherTable().empty()) written.tally.otherRows = made.otherRowsWritten();
+  written.rows = made.lastRowIdWritten();
+  written.index = made.lastIndexIdWritten();
+  written.other = made.lastOtherIdWritten();
   return written;
 }
 
@@ -165,6 +165,7 @@ WrittenIds CopyRowsAndRecord(const TableCopySpec& spec, const RowWriter& writeRo
 // Brings the kept largest ids in step with what the commit wrote.
 void NoteCommittedIds(const TableCopySpec& spec, const WrittenIds& written) {
   if (spec.writesIndex) NoteIdsCommitted(u"msg_index", written.index);
+  if (spec.otherIdsAfter != nullptr) NoteIdsCommitted(spec.otherIdsAfter, written.other);
   const std::u16string table = InsertedTable(spec.insertSql);
   if (spec.rowIdsAfter != nullptr && table == spec.rowIdsAfter) {
     NoteIdsCommitted(spec.rowIdsAfter, written.rows);

@@ -1,8 +1,9 @@
 // The one copy procedure every table handler uses: open both databases,
 // take the id bases, begin a transaction on the target, read the old rows
-// (on a reader thread, in batches), let the handler write each row (and its
-// index row), commit. A database error anywhere, the reader's too, rolls the
-// whole table back.
+// in batches on a reader thread, which also lets the handler work out each
+// row's writes (and its index row's), make those writes on the worker,
+// commit. A database error anywhere, the reader's too, rolls the whole
+// table back.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "import/insert_statement.h"
 #include "import/msgindex.h"
+#include "import/row_insert.h"
 #include "import/source_row.h"
 
 // What a handler states about its table.
@@ -27,64 +28,60 @@ struct TableCopySpec {
   const char16_t* rowIdsAfter = nullptr;
   // Takes the msg_index id base, so that index rows can be written.
   bool writesIndex = false;
+  // The further table's rows (statement()) are numbered after this table's
+  // largest id, asked when the first is due (null: no numbering).
+  const char16_t* otherIdsAfter = nullptr;
 };
 
-// The handler's view of the copy in progress.
+class OldRowBatch;
+class TableCopy;
+
+// Works out the new rows of one old row; throws IDBException* on a database error.
+using RowWriter = std::function<void(TableCopy&)>;
+
+// The handler's view of the copy in progress. The handler runs on the thread
+// that reads the old rows, batch by batch; what it binds and runs is made on
+// the new file by the worker afterwards, in the same order.
 class TableCopy {
  public:
   // columns: the old statement's column names; encoding: the old file's,
-  // which lets texts travel as SQLite holds them.
+  // which lets texts travel as SQLite holds them; targetUtf8: whether the
+  // new file keeps UTF-8.
   TableCopy(const TableCopySpec& spec, std::vector<std::u16string> columns, TextEncoding encoding,
-            std::int64_t rowIdBase, std::int64_t indexIdBase);
+            bool targetUtf8, std::int64_t rowIdBase);
 
   // The current old row.
   SourceRow& row() { return row_; }
   // The table's insert, ready for this row's values.
-  InsertStatement& insert() { return insert_; }
-  // Another statement on the target, compiled on first use (its table's
+  RowInsert& insert() { return insert_; }
+  // Another statement on the target, compiled when first made (its table's
   // layout checked as the insert's is) and kept for the table: one statement
   // per SQL text, wherever that text is written. All of them write into one
   // further table, whose rows the record tallies (throws for a second one).
-  InsertStatement& statement(const char16_t* sql);
+  RowInsert& statement(const char16_t* sql);
   // The next id of the table's own rows (base + 1, + 2, ...), for the row
   // that the table's insert runs next.
   std::int64_t nextRowId();
-  // Writes one index row with the next index id; false when refused.
-  bool writeIndex(const IndexRow& index);
-  // Rows of the table itself written so far (index and extra rows aside).
-  std::int64_t rowsWritten() const { return insert_.written(); }
-  // Rows of the table itself the target refused, and its reason for the first.
-  std::int64_t rowsRefused() const { return insert_.refused(); }
-  const std::u16string& firstRefusal() const { return insert_.firstRefusal(); }
-  // Index rows written so far.
-  std::int64_t indexRowsWritten() const { return index_ ? index_->written() : 0; }
-  // The further table the other statements write into ("" for none), and
-  // their rows written so far.
-  const std::u16string& otherTable() const { return otherTable_; }
-  std::int64_t otherRowsWritten() const;
+  // Writes one index row with the next index id (skipped when the row's
+  // own insert was refused; a refused index row is skipped).
+  void writeIndex(const IndexRow& index);
 
-  // The largest ids actually written (0: none); a refused row's id does not count.
-  std::int64_t lastRowIdWritten();
-  std::int64_t lastIndexIdWritten() const { return lastIndexIdWritten_; }
+  // Works out the writes of every row of batch into it with writeRow. A row
+  // that fails leaves no writes; the failure is thrown as IDBException*.
+  void workOut(OldRowBatch& batch, const RowWriter& writeRow);
 
  private:
   SourceRow row_;
-  InsertStatement insert_;
-  std::unique_ptr<InsertStatement> index_;
-  std::vector<std::pair<std::u16string, std::unique_ptr<InsertStatement>>> extra_;
+  RowInsert::Recording recording_;
+  RowInsert insert_;
+  RowInsert index_;
+  bool writesIndex_;
+  // The further statements by SQL text, from slot kFirstOther on; each text
+  // is kept here for the worker, which compiles it.
+  std::vector<std::pair<std::unique_ptr<std::u16string>, RowInsert>> others_;
   std::u16string otherTable_;
   std::int64_t rowId_;
-  std::int64_t indexId_;
-  // The id handed out last, and the insert's count of written rows then: a
-  // higher count later means that row was written.
-  std::int64_t pendingRowId_ = 0;
-  std::int64_t writtenAtHandOut_ = 0;
-  std::int64_t lastRowIdWritten_ = 0;
-  std::int64_t lastIndexIdWritten_ = 0;
 };
-
-// Writes the new rows of one old row; throws IDBException* on a database error.
-using RowWriter = std::function<void(TableCopy&)>;
 
 // How many rows an old table holds (0 when it is missing or empty), as
 // CountOldTableRows tells it.

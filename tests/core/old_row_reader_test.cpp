@@ -50,7 +50,7 @@ int CopyEveryForm() {
                                   u"insert into t(id, fast, as_text, as_int, as_bytes) values(?, ?, ?, ?, ?)"};
   return CopyTable(spec, [](TableCopy& copy) {
     SourceRow& row = copy.row();
-    InsertStatement& insert = copy.insert();
+    RowInsert& insert = copy.insert();
     insert.int64(row.int64(u"id")).textOf(row, u"v").text(row.textPtr(u"v")).int64(row.int64(u"v"));
     int length = 0;
     bool isNull = false;

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "Common/Extend/SQLite3Utils/CSQLite3DB.h"
+#include "Common/Extend/SQLite3Utils/Sqlite.h"
 #include "Common/Extend/SQLite3Utils/Utf16.h"
 #include "import/run_rows.h"
 #include "import/session.h"
@@ -64,20 +66,33 @@ class CopyProgressTest : public ImportFixture {
   }
 };
 
-// The copy publishes its rows every few thousand rows, not per row; the
-// table's ids have a gap, so its size is counted, not taken from its ids.
+// What the progress said each time the new table received a row (a
+// trigger calls it on the worker, as the row is written), without repeats.
+void NoteProgressAsWritten(sqlite3_context* context, int, sqlite3_value**) {
+  auto* seen = static_cast<std::vector<long long>*>(sqlite3_user_data(context));
+  const RowProgress now = CurrentRowProgress();
+  if (seen->empty() || seen->back() != now.tableDone) seen->push_back(now.tableDone);
+  EXPECT_EQ(now.tableRows, 8300);
+  sqlite3_result_null(context);
+}
+
+// The copy publishes its rows every few thousand rows written, not per row;
+// the table's ids have a gap, so its size is counted, not taken from its ids.
 TEST_F(CopyProgressTest, RowsArePublishedInStepsWhileTheTableIsCopied) {
   execSource("with recursive n(i) as (select 1 union all select i + 1 from n where i < 9000) "
              "insert into t(v) select i from n;"
              "delete from t where id between 8001 and 8700;");  // 8300 rows, largest rowid 9000
-  StartRunProgress(9000);
+  execTarget("create trigger noted after insert on t begin select note_progress(); end;");
   std::vector<long long> seen;
+  ASSERT_EQ(OpenTargetDb(), 1);
+  sqlite3* target = static_cast<CSQLite3DB*>(TargetDb)->handle();
+  ASSERT_EQ(sqlite3_create_function(target, "note_progress", 0, SQLITE_UTF8, &seen, NoteProgressAsWritten, nullptr,
+                                    nullptr),
+            SQLITE_OK);
+  StartRunProgress(9000);
   const TableCopySpec spec{u"select * from t", u"insert into t(v) values(?)"};
   ASSERT_EQ(CopyTable(spec,
-                      [&seen](TableCopy& copy) {
-                        const RowProgress now = CurrentRowProgress();
-                        if (seen.empty() || seen.back() != now.tableDone) seen.push_back(now.tableDone);
-                        EXPECT_EQ(now.tableRows, 8300);
+                      [](TableCopy& copy) {
                         copy.insert().int64(copy.row().int64(u"v"));
                         copy.insert().run();
                       }),

@@ -89,7 +89,7 @@ class TextPathTest : public ImportFixture, public ::testing::WithParamInterface<
 };
 
 // The text as the module reads and binds it when it does not hand the field on.
-void BindThroughUtf16(SourceRow& row, InsertStatement& insert) { insert.text(row.textPtr(u"v")); }
+void BindThroughUtf16(SourceRow& row, RowInsert& insert) { insert.text(row.textPtr(u"v")); }
 
 int CopyBothWays() {
   // Each value goes once each way into columns without affinity, with
