@@ -297,3 +297,65 @@ TEST_F(TableCopyTest, TheRecordDecidesInTheRowsOwnTransaction) {
 }
 
 }  // namespace
+
+namespace {
+
+// The writes a handler works out are made after it has moved on: a row the
+// target refuses takes its index row with it, and no index id, so the ids of
+// the rows after it are those a row-by-row copy gives.
+TEST_F(TableCopyTest, RefusedRowUsesNoIndexIdAndLaterIdsContinue) {
+  execTarget("create trigger refuse before insert on notes when new.body = 'no' "
+             "begin select raise(abort, 'not this one'); end;");
+  execSource("insert into notes values(1, 0, 'a', NULL), (2, 0, 'no', NULL), (3, 0, 'c', NULL);");
+  EXPECT_EQ(CopyNotes(), 0);
+  EXPECT_EQ(CopyNotes(), 0);
+  EXPECT_EQ(target("select id, msg_id, msg from msg_index order by id"),
+            (std::vector<Row>{{"1", "1", "a"}, {"2", "3", "c"}, {"3", "4", "a"}, {"4", "6", "c"}}));
+}
+
+// Tags whose further notes rows are numbered after the notes table's largest
+// id; a refused tag gets no note.
+int CopyTagsWithNumberedNotes() {
+  static const TableCopySpec spec{u"select * from tags", u"insert into tags(id, name) values(?, ?)", nullptr, false,
+                                  /*otherIdsAfter=*/u"notes"};
+  return CopyTable(spec, [](TableCopy& copy) {
+    copy.insert().int32(copy.row().int32(u"id")).text(copy.row().textPtr(u"name"));
+    if (!copy.insert().run()) return;
+    copy.statement(u"insert into notes(id, kind, body) values(?, ?, ?)").nextId().int32(1).text(u"tag").run();
+  });
+}
+
+// A further statement first named for a row the target then refuses still
+// serves the rows after it, and the refused row uses none of its ids.
+TEST_F(TableCopyTest, FurtherRowsOfARefusedRowAreSkippedWithoutAGapInTheirIds) {
+  execTarget("insert into tags values(1, 'there already'); insert into notes values(40, 0, 'old');");
+  execSource("insert into tags values(1, 'dup'), (2, 'b'), (3, 'c');");
+  EXPECT_EQ(CopyTagsWithNumberedNotes(), 0);
+  EXPECT_EQ(target("select id, name from tags order by id"),
+            (std::vector<Row>{{"1", "there already"}, {"2", "b"}, {"3", "c"}}));
+  EXPECT_EQ(target("select id, body from notes order by id"),
+            (std::vector<Row>{{"40", "old"}, {"41", "tag"}, {"42", "tag"}}));
+  // The ids written are kept for the next copy.
+  execSource("delete from tags; insert into tags values(4, 'd');");
+  EXPECT_EQ(CopyTagsWithNumberedNotes(), 0);
+  EXPECT_EQ(QueryNumber(targetPath(), "select max(id) from notes"), 43);
+}
+
+// A handler that fails on a row far into the table (after whole batches of
+// rows were written) fails the table with its own reason and keeps nothing.
+TEST_F(TableCopyTest, HandlerFailingLateInTheTableRollsEverythingBack) {
+  execSource("with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000) "
+             "insert into tags select i, 'tag ' || i from n;");
+  static const TableCopySpec spec{u"select * from tags", u"insert into tags(id, name) values(?, ?)"};
+  const int status = CopyTable(spec, [](TableCopy& copy) {
+    const int id = copy.row().int32(u"id");
+    copy.insert().int32(id).text(copy.row().textPtr(id == 700 ? u"no_such_column" : u"name"));
+    copy.insert().run();
+  });
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(LastDbFailure().message, u"Invalid field name requested");
+  CloseTargetDb();
+  EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from tags"), 0);
+}
+
+}  // namespace
