@@ -29,14 +29,14 @@ TableCopy::TableCopy(const TableCopySpec& spec, std::vector<std::u16string> colu
 
 RowInsert& TableCopy::statement(const char16_t* sql) {
   for (auto& other : others_)
-    if (*other.first == sql) return other.second;
+    if (other.first == sql) return other.second;
   const std::u16string table = InsertedTable(sql);
   if (!otherTable_.empty() && table != otherTable_)
     ThrowDBError(CPPSQLITE_ERROR, u"a table's copy writes into one further table at most");
   otherTable_ = table;
   const int slot = RowWrites::kFirstOther + static_cast<int>(others_.size());
-  others_.emplace_back(std::make_unique<std::u16string>(sql), RowInsert(slot, recording_));
-  recording_.writes->introduce(slot, others_.back().first.get());
+  others_.emplace_back(sql, RowInsert(slot, recording_));
+  recording_.writes->introduce(slot, &others_.back().first);
   return others_.back().second;
 }
 

@@ -7,8 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,8 +77,9 @@ class TableCopy {
   RowInsert index_;
   bool writesIndex_;
   // The further statements by SQL text, from slot kFirstOther on; each text
-  // is kept here for the worker, which compiles it.
-  std::vector<std::pair<std::unique_ptr<std::u16string>, RowInsert>> others_;
+  // is kept here for the worker, which compiles it. A deque: what statement()
+  // returned stays where it is when another is added.
+  std::deque<std::pair<std::u16string, RowInsert>> others_;
   std::u16string otherTable_;
   std::int64_t rowId_;
 };
