@@ -47,7 +47,7 @@ desktop=$(xwininfo -root -tree 2>/dev/null | awk '/"Ledgerline - Wine desktop"/ 
 # the run is kept.
 shots=0
 while kill -0 "$program" 2>/dev/null && [ $shots -lt 600 ]; do
-  if xwininfo -root -tree 2>/dev/null | grep -q '"Importing message history"'; then
+  if xwininfo -root -tree 2>/dev/null | grep '"Importing message history"' >/dev/null; then
     import -window "$desktop" "$work/shot-$(printf %03d $shots).png" 2>/dev/null && shots=$((shots + 1))
   fi
   sleep 1

@@ -22,7 +22,8 @@ expect() {
   shift 2
   local status=0
   "$wine_run" "$program" "$@" >out.txt 2>&1 || status=$?
-  if [ "$status" -ne "$code" ] || ! tr -d '\r' <out.txt | grep -qF -- "$text"; then
+  # grep reads all its input: with -q it could stop early and fail tr, and so the pipeline.
+  if [ "$status" -ne "$code" ] || ! tr -d '\r' <out.txt | grep -F -- "$text" >/dev/null; then
     echo "FAIL: ledgerline $* exited with $status (expected $code) or lacks '$text':"
     tr -d '\r' <out.txt | head -20
     failed=1
