@@ -335,6 +335,13 @@ int RunImport(const std::string& directory, std::string userId, bool force, Repo
   // Both connections stay open for the program's figures around the call.
   std::future<std::unique_ptr<KeyedDatabase>> targetOpening;
   if (fs::is_regular_file(FilePath(target), error)) {
+    // The engine's start is finished here, before a second thread opens a
+    // file: SQLite runs a driver's own start (on Windows, the file format's
+    // defaults) after it already counts as started, so a file opened on
+    // another thread meanwhile could be keyed without those defaults.
+    const int started = sqlite3_initialize();
+    if (started != SQLITE_OK)
+      return Fail(kExitFailed, std::string("the database engine cannot start: ") + sqlite3_errstr(started));
     try {
       targetOpening = std::async(std::launch::async, [target] {
         return std::make_unique<KeyedDatabase>(target, ImportPassphrase(), OpenMode::kReadWrite);
