@@ -33,15 +33,10 @@ void CloseBothDbs() {
 // to do. This runs on the host's UI thread before any dialog exists: a file
 // locked by another program is waited for only the short start timeout, and
 // then the call imports nothing (the next one will). When due, both stay
-// open for the run (each open derives its file's key again); else both are
-// closed.
+// open for the run (each open derives its file's key again, the two at the
+// same time); else both are closed.
 bool ImportIsDue() {
-  const int wait = ImportStartTimeoutMs();
-  if (OpenSourceDb(wait) != 1) return false;
-  if (OpenTargetDb(wait) == 0) {
-    CloseSourceDb();
-    return false;
-  }
+  if (OpenBothDbs(ImportStartTimeoutMs()) != 1) return false;
   // A ledger that cannot be brought in step is never a reason to copy.
   const bool due = SyncLedgerWithRecord() == 1 && HasExportedTables() == 0;
   if (!due) CloseBothDbs();

@@ -1,10 +1,13 @@
 #include "import/session.h"
 
+#include <future>
 #include <initializer_list>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <system_error>
+#include <utility>
 
 #include "Common/Extend/SQLite3Utils/CSQLite3DB.h"
 #include "Common/Extend/SQLite3Utils/IDBException.h"
@@ -95,29 +98,41 @@ void ExecBound(IDBConnection* db, const char16_t* sql, std::initializer_list<con
   statement->release();
 }
 
-// Opens, keys and checks one database; 1 when open on return.
-int OpenConnection(IDBConnection*& connection, int (*buildPath)(char16_t*), bool withLedger, int busyTimeoutMs) {
-  if (connection != nullptr) return 1;
-  char16_t path[kDbPathChars] = {};
-  if (buildPath(path) != 0) {
+// Where a database file stands before it is opened.
+enum class DbFile { kThere, kNoPath, kMissing };
+
+// Names the file in path (kDbPathChars long) and tells whether it is there.
+DbFile FindDbFile(int (*buildPath)(char16_t*), char16_t* path) {
+  if (buildPath(path) != 0) return DbFile::kNoPath;
+  return PALA_FileExist(path) == 0 ? DbFile::kThere : DbFile::kMissing;
+}
+
+// Says why a file that is not there cannot be opened. The message box is
+// the host's UI: only ever shown on the calling thread.
+void ReportAbsentDb(DbFile file) {
+  if (file == DbFile::kNoPath)
     AfxMessageBox(u"user database connect error\uFF1Adb file path name is null !", MB_OK);
-    return 0;
-  }
-  if (PALA_FileExist(path) != 0) {
+  else
     NoteDbFailure(SQLITE_CANTOPEN, u"no such file");
-    return 0;
-  }
+}
+
+// Opens, keys and checks the file at path into connection; 1 when open on
+// return. A failure goes to failure, not to LastDbFailure, so that the new
+// file can be keyed on a thread of its own (the ledger, only made on the
+// old file, writes LastDbFailure too: that stays on the calling thread).
+int KeyConnection(IDBConnection*& connection, const char16_t* path, bool withLedger, int busyTimeoutMs,
+                  DbFailure& failure) {
   connection = CreateDBConnection();
   if (connection == nullptr) {
-    NoteDbFailure(SQLITE_NOMEM, u"no connection");
+    failure = DbFailure{SQLITE_NOMEM, u"no connection"};
     return 0;
   }
   try {
     auto* db = static_cast<CSQLite3DB*>(connection);
     db->setBusyTimeout(busyTimeoutMs);
     // The old file's connection is shared by the worker and the reader of
-    // old rows; the new file's is only ever the worker's (or, before the
-    // run, the gate's on the host's thread).
+    // old rows; the new file's is only ever used by one thread at a time:
+    // the gate's helper that keys it, then the gate, then the worker.
     db->open(path, withLedger ? CSQLite3DB::Threads::kShared : CSQLite3DB::Threads::kOneAtATime);
     const std::string key = ImportPassphrase();
     sqlite3_key(db->handle(), key.data(), static_cast<int>(key.size()));
@@ -130,13 +145,47 @@ int OpenConnection(IDBConnection*& connection, int (*buildPath)(char16_t*), bool
     // the run's memory from growing with the history.
     if (withLedger) db->execUpdate(kSourceCacheSql);
   } catch (IDBException* e) {
-    NoteDbFailure(e);
+    failure = DbFailure{e->getErrorCode(), MessageOf(e)};
     e->release();
     CloseConnection(connection);
     return 0;
   }
   return 1;
 }
+
+// Opens, keys and checks one database; 1 when open on return.
+int OpenConnection(IDBConnection*& connection, int (*buildPath)(char16_t*), bool withLedger, int busyTimeoutMs) {
+  if (connection != nullptr) return 1;
+  char16_t path[kDbPathChars] = {};
+  const DbFile file = FindDbFile(buildPath, path);
+  if (file != DbFile::kThere) {
+    ReportAbsentDb(file);
+    return 0;
+  }
+  DbFailure failure;
+  if (KeyConnection(connection, path, withLedger, busyTimeoutMs, failure) == 1) return 1;
+  NoteDbFailure(failure.code, failure.message);
+  return 0;
+}
+
+// The old file, then the new one; the old one closed again when the new one fails.
+int OpenOneAfterTheOther(int busyTimeoutMs) {
+  if (OpenSourceDb(busyTimeoutMs) != 1) return 0;
+  if (OpenTargetDb(busyTimeoutMs) == 1) return 1;
+  CloseSourceDb();
+  return 0;
+}
+
+// A connection keyed on a helper thread until it is handed over; closed
+// with the scope when it was not (declared before the helper's future,
+// whose end waits for the helper, so it is closed only after that).
+struct PendingConnection {
+  IDBConnection* connection = nullptr;
+  PendingConnection() = default;
+  PendingConnection(const PendingConnection&) = delete;
+  PendingConnection& operator=(const PendingConnection&) = delete;
+  ~PendingConnection() { CloseConnection(connection); }
+};
 
 }  // namespace
 
@@ -156,6 +205,46 @@ int OpenTargetDb(int busyTimeoutMs) {
   const int opened = OpenConnection(TargetDb, GetTargetDbPath, false, busyTimeoutMs);
   if (opened == 1) ++targetConnectionNumber;
   return opened;
+}
+
+int OpenBothDbs(int busyTimeoutMs) {
+  char16_t sourcePath[kDbPathChars] = {};
+  char16_t targetPath[kDbPathChars] = {};
+  // Only two keys to derive are worth a thread; any other case (a file
+  // already open, a path that cannot be named, a missing file) is told
+  // apart exactly as one open after the other tells it.
+  const bool bothToKey = SourceDb == nullptr && TargetDb == nullptr &&
+                         FindDbFile(GetSourceDbPath, sourcePath) == DbFile::kThere &&
+                         FindDbFile(GetTargetDbPath, targetPath) == DbFile::kThere;
+  if (!bothToKey) return OpenOneAfterTheOther(busyTimeoutMs);
+
+  PendingConnection target;
+  DbFailure targetFailure;
+  std::future<int> targetKeyed;
+  try {
+    targetKeyed = std::async(std::launch::async, [&] {
+      return KeyConnection(target.connection, targetPath, false, busyTimeoutMs, targetFailure);
+    });
+  } catch (const std::system_error&) {
+    return OpenOneAfterTheOther(busyTimeoutMs);  // no thread to spare
+  }
+  DbFailure sourceFailure;
+  const int sourceOpened = KeyConnection(SourceDb, sourcePath, true, busyTimeoutMs, sourceFailure);
+  const int targetOpened = targetKeyed.get();
+  // The failure left is the one the old file's open, then the new file's,
+  // would have left; a new file keyed meanwhile is closed with the scope.
+  if (sourceOpened != 1) {
+    NoteDbFailure(sourceFailure.code, sourceFailure.message);
+    return 0;
+  }
+  if (targetOpened != 1) {
+    NoteDbFailure(targetFailure.code, targetFailure.message);
+    CloseSourceDb();
+    return 0;
+  }
+  TargetDb = std::exchange(target.connection, nullptr);
+  ++targetConnectionNumber;
+  return 1;
 }
 
 std::uint64_t TargetDbConnectionNumber() { return targetConnectionNumber; }

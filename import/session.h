@@ -31,6 +31,12 @@ int GetTargetDbPath(char16_t* out);
 // A connection waits busyTimeoutMs for a locked file, as long as it is open.
 int OpenSourceDb(int busyTimeoutMs = ImportBusyTimeoutMs());
 int OpenTargetDb(int busyTimeoutMs = ImportBusyTimeoutMs());
+// Both, as OpenSourceDb then OpenTargetDb would (the same result, the same
+// failure in LastDbFailure, the source closed again when the target fails),
+// but with the two keys derived at the same time: the target is keyed on a
+// thread of its own and handed over once that has ended. 1 when both are
+// open on return; 0 when neither is.
+int OpenBothDbs(int busyTimeoutMs);
 // Which connection on message.2.db TargetDb is: a number that changes with
 // every open, so that what was learnt on an earlier connection is not taken
 // for this one's (0 before the first).
