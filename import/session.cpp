@@ -217,6 +217,11 @@ int OpenBothDbs(int busyTimeoutMs) {
                          FindDbFile(GetSourceDbPath, sourcePath) == DbFile::kThere &&
                          FindDbFile(GetTargetDbPath, targetPath) == DbFile::kThere;
   if (!bothToKey) return OpenOneAfterTheOther(busyTimeoutMs);
+  // The engine's start is finished before a second thread opens a file:
+  // SQLite runs a driver's own start (on Windows, the file format's
+  // defaults) after it already counts as started, so a file opened on
+  // another thread meanwhile could be keyed without those defaults.
+  if (sqlite3_initialize() != SQLITE_OK) return OpenOneAfterTheOther(busyTimeoutMs);
 
   PendingConnection target;
   DbFailure targetFailure;
