@@ -1,10 +1,11 @@
 // Reads an old table on a thread of its own while the worker writes (the
 // table's handler works out each batch's writes on that thread too): the
 // reader steps the old statement and hands its rows, as values the module
-// owns, through a bounded queue. The reader shares the worker's connection
-// to the old file (no second key derivation); it holds the connection while
-// it takes a batch, so the worker's own statements on that connection run
-// between batches and each call's error stays its own.
+// owns, through a bounded queue. The reader borrows the worker's connection
+// to the old file (no second key derivation): while it runs, the worker
+// leaves that connection alone. It holds the connection while it takes a
+// batch, so that a connection shared with other threads still gives each
+// call its own error.
 #pragma once
 
 #include <functional>

@@ -130,10 +130,13 @@ int KeyConnection(IDBConnection*& connection, const char16_t* path, bool withLed
   try {
     auto* db = static_cast<CSQLite3DB*>(connection);
     db->setBusyTimeout(busyTimeoutMs);
-    // The old file's connection is shared by the worker and the reader of
-    // old rows; the new file's is only ever used by one thread at a time:
-    // the gate's helper that keys it, then the gate, then the worker.
-    db->open(path, withLedger ? CSQLite3DB::Threads::kShared : CSQLite3DB::Threads::kOneAtATime);
+    // Each connection is used by one thread at a time, handed on when a
+    // thread starts or is joined: the new file's by the gate's helper that
+    // keys it, then the gate, then the worker; the old file's by the gate,
+    // then the worker, and during a table's copy by that table's reader
+    // alone (the worker touches it again once the reader is joined). So
+    // neither takes SQLite's lock on every call.
+    db->open(path, CSQLite3DB::Threads::kOneAtATime);
     const std::string key = ImportPassphrase();
     sqlite3_key(db->handle(), key.data(), static_cast<int>(key.size()));
     // A wrong passphrase or a file that is no database shows on the first

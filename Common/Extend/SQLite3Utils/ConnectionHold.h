@@ -1,7 +1,7 @@
-// Holds a connection for the calls in scope. A connection may be shared by
-// two threads (the old file's, by the worker and the reader of old rows):
-// SQLite serializes each call, but a failed call's message is only the
-// connection's last one while no other thread's call came in between.
+// Holds a connection for the calls in scope. A connection opened for several
+// threads at once has SQLite serialize each call, but a failed call's
+// message is only the connection's last one while no other thread's call
+// came in between.
 #pragma once
 
 #include "Common/Extend/SQLite3Utils/Sqlite.h"
