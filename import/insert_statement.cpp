@@ -7,7 +7,6 @@
 #include "Common/Extend/SQLite3Utils/CSQLite3Statement.h"
 #include "Common/Extend/SQLite3Utils/IDBException.h"
 #include "Common/Extend/SQLite3Utils/Sqlite.h"
-#include "import/text_form.h"
 #include "import/transaction_check.h"
 
 namespace {
@@ -30,49 +29,15 @@ InsertStatement::InsertStatement(IDBConnection* db, const char16_t* sql)
     sqlite3_finalize(compiled_);
     ThrowDBError(SQLITE_NOMEM, u"out of memory compiling an insert");
   }
-  targetUtf8_ = DatabaseTextEncoding(connection->handle()) == TextEncoding::kUtf8;
-  narrow_.resize(static_cast<std::size_t>(placeCount_) + 1);
 }
 
 InsertStatement::~InsertStatement() {
   if (statement_ != nullptr) statement_->release();
 }
 
-namespace {
-
-// The text up to its terminator as ASCII bytes; false when it is not ASCII.
-bool NarrowAscii(const char16_t* text, std::size_t& length, std::string& out) {
-  length = 0;
-  for (; text[length] != u'\0'; ++length)
-    if (text[length] >= 0x80) return false;
-  // Written over out in place: its memory serves the place row after row.
-  out.resize(length);
-  char* bytes = out.data();
-  for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<char>(text[i]);
-  return true;
-}
-
-}  // namespace
-
-void InsertStatement::bindUtf16(const char16_t* value, sqlite3_destructor_type destructor) {
-  const int place = next_++;
-  if (value == nullptr) value = u"";
-  int result = SQLITE_OK;
-  // SQLite would convert a UTF-16 text for a UTF-8 file itself; an ASCII
-  // text has the same bytes either way and is bound as they are.
-  std::string* narrow =
-      targetUtf8_ && place < static_cast<int>(narrow_.size()) ? &narrow_[static_cast<std::size_t>(place)] : nullptr;
-  std::size_t length = 0;
-  if (narrow != nullptr && NarrowAscii(value, length, *narrow)) {
-    result = sqlite3_bind_text(compiled_, place, narrow->data(), static_cast<int>(length), SQLITE_STATIC);
-  } else {
-    result = sqlite3_bind_text16(compiled_, place, value, -1, destructor);
-  }
-  if (result != SQLITE_OK) ThrowDBError(result, u"Error binding string param");
-}
-
 InsertStatement& InsertStatement::text(const char16_t* value) {
-  bindUtf16(value, SQLITE_TRANSIENT);
+  const int result = sqlite3_bind_text16(compiled_, next_++, value != nullptr ? value : u"", -1, SQLITE_TRANSIENT);
+  if (result != SQLITE_OK) ThrowDBError(result, u"Error binding string param");
   return *this;
 }
 

@@ -46,18 +46,12 @@ class InsertStatement {
   const std::u16string& firstRefusal() const { return firstRefusal_; }
 
  private:
-  // Binds a terminated UTF-16 text as the next value; destructor as SQLite's.
-  void bindUtf16(const char16_t* value, sqlite3_destructor_type destructor);
   // Counts a refused row; the first one's reason is kept.
   void noteRefusal(const std::u16string& reason);
 
   IDBConnection* db_ = nullptr;
   IDBStatement* statement_ = nullptr;
   sqlite3_stmt* compiled_ = nullptr;  // statement_'s own, for binding values
-  bool targetUtf8_ = false;
-  // Per place: an ASCII text made narrow for a UTF-8 file, kept until the
-  // place is bound again (after the run), so SQLite need not copy it.
-  std::vector<std::string> narrow_;
   int placeCount_ = 0;
   int next_ = 1;
   std::int64_t written_ = 0;

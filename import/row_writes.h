@@ -46,7 +46,6 @@ class RowWrites {
   void nextId(int statement) { writes_.push_back({Op::kNextId, statement}); }
   // Copied in.
   void bytes(int statement, const void* data, int length);
-  void text8(int statement, const char* data, int length) { copy(Op::kText8, statement, data, length); }
   void text16(int statement, const char16_t* units, std::size_t count);
   // ASCII units as the UTF-8 bytes they are.
   void asciiText(int statement, const char16_t* units, std::size_t count);
@@ -74,7 +73,8 @@ class RowWrites {
   const std::u16string& sql(const Write& write) const { return *static_cast<const std::u16string*>(write.held); }
 
  private:
-  void copy(Op op, int statement, const void* data, int length);
+  // Notes a write of count bytes kept in the store; returns where they go.
+  char* stored(Op op, int statement, std::size_t count);
 
   std::vector<Write> writes_;
   std::size_t rowStart_ = 0;

@@ -67,8 +67,8 @@ class SourceRow {
     std::uint64_t convertedInRow = 0;
     // The row whose UTF-16 form utf16 holds (0: none).
     std::uint64_t utf16InRow = 0;
-    // Forms made here: UTF-16 and UTF-8 decimal of an
-    // integer, UTF-16 of lossless UTF-8.
+    // Forms made here: UTF-16 and UTF-8 decimal of an integer, UTF-16 of
+    // lossless UTF-8.
     std::u16string utf16;
     std::string narrow;
   };

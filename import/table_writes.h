@@ -17,7 +17,7 @@ struct TableCopySpec;
 
 class TableWrites {
  public:
-  // Compiles the table's insert (and the index row's, when the spec writes
+  // Compiles the table's insert (and the index row's, when the copy writes
   // index rows), each checked against its table's layout first; index ids
   // continue after indexIdBase. Throws IDBException* on failure.
   TableWrites(const TableCopySpec& spec, std::int64_t indexIdBase);
