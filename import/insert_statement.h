@@ -39,6 +39,8 @@ class InsertStatement {
   // ended the transaction (ON CONFLICT ROLLBACK, RAISE(ROLLBACK)). Throws
   // too when not every place received a value.
   bool run();
+  // The values a run takes.
+  int places() const { return placeCount_; }
   // Rows this statement has written.
   std::int64_t written() const { return written_; }
   // Rows the target refused, and why it refused the first of them.

@@ -2,8 +2,9 @@
 
 #include <cstring>
 
-void OldRowBatch::clear(int columns) {
+void OldRowBatch::clear(int columns, std::size_t maxRows) {
   columns_ = columns;
+  maxRows_ = maxRows < kMaxRows ? maxRows : kMaxRows;
   rows_ = 0;
   fields_.clear();
   store_.clear();

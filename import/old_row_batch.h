@@ -37,17 +37,18 @@ struct HeldField {
 
 class OldRowBatch {
  public:
-  // A batch ends at this many rows, or earlier once its values pass kFullBytes.
-  static constexpr std::size_t kMaxRows = 128;
+  // A batch ends at its row limit (at most kMaxRows), or earlier once its
+  // values pass kFullBytes.
+  static constexpr std::size_t kMaxRows = 1024;
   static constexpr std::size_t kFullBytes = 4u << 20;
   static constexpr std::size_t kNoUtf16 = static_cast<std::size_t>(-1);
 
-  // Empties the batch for rows of the given number of columns; the memory
-  // it grew to is kept for the next rows.
-  void clear(int columns);
+  // Empties the batch for at most maxRows rows of the given number of
+  // columns; the memory it grew to is kept for the next rows.
+  void clear(int columns, std::size_t maxRows = kMaxRows);
   // Takes the statement's current row (the caller holds the connection).
   void takeRow(sqlite3_stmt* statement, TextEncoding encoding);
-  bool full() const { return rows_ >= kMaxRows || store_.size() * sizeof(char16_t) >= kFullBytes; }
+  bool full() const { return rows_ >= maxRows_ || store_.size() * sizeof(char16_t) >= kFullBytes; }
 
   std::size_t rows() const { return rows_; }
   int columns() const { return columns_; }
@@ -72,6 +73,7 @@ class OldRowBatch {
 
   int columns_ = 0;
   std::size_t rows_ = 0;
+  std::size_t maxRows_ = kMaxRows;
   std::vector<HeldField> fields_;
   // char16_t, so that a UTF-16 text is read in place from aligned units.
   std::vector<char16_t> store_;

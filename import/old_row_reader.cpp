@@ -12,6 +12,10 @@ namespace {
 
 // Batches in circulation: one being filled, one being written, two waiting.
 constexpr std::size_t kBatchesInFlight = 4;
+// The first batch of a table is small, so that the worker starts writing
+// soon; each next one doubles, up to the batch's own limit (large batches
+// cost the worker less per row).
+constexpr std::size_t kFirstBatchRows = 64;
 
 }  // namespace
 
@@ -22,6 +26,7 @@ OldRowReader::OldRowReader(sqlite3* db, sqlite3_stmt* statement, TextEncoding en
       encoding_(encoding),
       table_(table),
       columns_(sqlite3_column_count(statement)),
+      batchRows_(kFirstBatchRows),
       work_(std::move(work)),
       queue_(kBatchesInFlight),
       thread_([this] { read(); }) {}
@@ -39,7 +44,8 @@ const OldRowBatch* OldRowReader::next() {
 }
 
 bool OldRowReader::fill(OldRowBatch& batch) {
-  batch.clear(columns_);
+  batch.clear(columns_, batchRows_);
+  if (batchRows_ < OldRowBatch::kMaxRows) batchRows_ *= 2;
   ConnectionHold hold(db_);
   while (!batch.full()) {
     const int step = sqlite3_step(statement_);

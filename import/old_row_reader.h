@@ -51,6 +51,8 @@ class OldRowReader {
   TextEncoding encoding_;
   const char16_t* table_;
   int columns_;
+  // The next batch's row limit.
+  std::size_t batchRows_;
   BatchWork work_;
   OldRowQueue queue_;
   std::unique_ptr<OldRowBatch> current_;

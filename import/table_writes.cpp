@@ -1,12 +1,15 @@
 #include "import/table_writes.h"
 
+#include "Common/Extend/SQLite3Utils/CSQLite3DB.h"
 #include "Common/Extend/SQLite3Utils/IDBException.h"
+#include "import/batch_rows.h"
 #include "import/db_failure.h"
 #include "import/id_numbering.h"
 #include "import/msgindex.h"
 #include "import/session.h"
 #include "import/table_copy.h"
 #include "import/target_layout.h"
+#include "import/transaction_check.h"
 
 namespace {
 
@@ -16,11 +19,25 @@ const char16_t* LayoutChecked(const char16_t* insertSql) {
   return insertSql;
 }
 
+// Runs one of the batch's own statements on the new file; throws on failure.
+void ExecBatchSql(const char* sql) {
+  sqlite3* db = static_cast<CSQLite3DB*>(TargetDb)->handle();
+  const int result = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+  if (result != SQLITE_OK) ThrowDBError(result, static_cast<const char16_t*>(sqlite3_errmsg16(db)));
+}
+
 }  // namespace
 
 TableWrites::TableWrites(const TableCopySpec& spec, std::int64_t indexIdBase)
     : insert_(TargetDb, LayoutChecked(spec.insertSql)), otherIdsAfter_(spec.otherIdsAfter), indexId_(indexIdBase) {
   if (spec.writesIndex) index_ = std::make_unique<InsertStatement>(TargetDb, LayoutChecked(kMsgIndexInsertSql));
+  if (RowFeed* feed = RowFeed::OfTarget()) {
+    insertBatch_ = BatchInsert::For(spec.insertSql, *feed);
+    if (insertBatch_ && spec.writesIndex) {
+      indexBatch_ = BatchInsert::For(kMsgIndexInsertSql, *feed);
+      if (!indexBatch_) insertBatch_.reset();
+    }
+  }
 }
 
 std::int64_t TableWrites::otherRowsWritten() const {
@@ -78,6 +95,47 @@ void TableWrites::introduce(const RowWrites& writes, const RowWrites::Write& wri
 }
 
 void TableWrites::make(const RowWrites& writes, const std::function<void()>& rowDone) {
+  if (!madeWhole(writes, rowDone)) makeOneByOne(writes, rowDone);
+}
+
+bool TableWrites::madeWhole(const RowWrites& writes, const std::function<void()>& rowDone) {
+  if (!insertBatch_) return false;
+  BatchRows rows(writes, insert_.places(), index_ ? index_->places() : 0, indexId_);
+  if (!rows.split() || (rows.indexRows().count() > 0 && !indexBatch_)) return false;
+  // The batch is taken back whole when any row of it is not taken.
+  ExecBatchSql("savepoint ledgerline_batch");
+  bool whole = false;
+  try {
+    whole = insertBatch_->insert(rows.tableRows()) == static_cast<std::int64_t>(rows.tableRows().count()) &&
+            (rows.indexRows().count() == 0 ||
+             indexBatch_->insert(rows.indexRows()) == static_cast<std::int64_t>(rows.indexRows().count()));
+  } catch (IDBException* e) {
+    // A row refused: made again one by one below, which refuses and counts
+    // it as before. Any other failure, or a refusal that ended the
+    // transaction, fails the table.
+    if ((e->getErrorCode() & 0xFF) != SQLITE_CONSTRAINT || !TransactionStillOpen(TargetDb)) throw;
+    e->release();
+  }
+  if (!whole) {
+    ExecBatchSql("rollback to ledgerline_batch");
+    ExecBatchSql("release ledgerline_batch");
+    // A table that refuses rows goes one by one from here on: each batch
+    // would otherwise be written twice.
+    insertBatch_.reset();
+    indexBatch_.reset();
+    return false;
+  }
+  ExecBatchSql("release ledgerline_batch");
+  batchedRows_ += static_cast<std::int64_t>(rows.tableRows().count());
+  batchedIndexRows_ += static_cast<std::int64_t>(rows.indexRows().count());
+  if (rows.lastTableRowId() != 0) lastRowIdWritten_ = rows.lastTableRowId();
+  if (rows.indexRows().count() > 0) lastIndexIdWritten_ = rows.lastIndexRowId();
+  indexId_ = rows.lastIndexIdGiven();
+  for (std::size_t row = 0; row < rows.oldRows(); ++row) rowDone();
+  return true;
+}
+
+void TableWrites::makeOneByOne(const RowWrites& writes, const std::function<void()>& rowDone) {
   using Op = RowWrites::Op;
   const std::vector<RowWrites::Write>& list = writes.writes();
   for (std::size_t i = 0; i < list.size(); ++i) {

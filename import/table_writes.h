@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "import/batch_insert.h"
 #include "import/insert_statement.h"
 #include "import/row_writes.h"
 
@@ -28,10 +29,10 @@ class TableWrites {
   void make(const RowWrites& writes, const std::function<void()>& rowDone);
 
   // Rows of the table itself written and refused, and why the first was refused.
-  std::int64_t rowsWritten() const { return insert_.written(); }
+  std::int64_t rowsWritten() const { return insert_.written() + batchedRows_; }
   std::int64_t rowsRefused() const { return insert_.refused(); }
   const std::u16string& firstRefusal() const { return insert_.firstRefusal(); }
-  std::int64_t indexRowsWritten() const { return index_ ? index_->written() : 0; }
+  std::int64_t indexRowsWritten() const { return (index_ ? index_->written() : 0) + batchedIndexRows_; }
   // The further table the handler's other statements write into ("" for
   // none), and their rows written.
   const std::u16string& otherTable() const { return otherTable_; }
@@ -43,6 +44,11 @@ class TableWrites {
   std::int64_t lastOtherIdWritten() const { return lastOtherIdWritten_; }
 
  private:
+  // Makes a batch of whole table and index rows with one statement for
+  // each; false when the batch is not of that shape or the new table did not
+  // take every row (nothing of it stays then, and it is made write by write).
+  bool madeWhole(const RowWrites& writes, const std::function<void()>& rowDone);
+  void makeOneByOne(const RowWrites& writes, const std::function<void()>& rowDone);
   InsertStatement& statementOf(int slot);
   void introduce(const RowWrites& writes, const RowWrites::Write& write);
   std::int64_t nextIdOf(int slot);
@@ -50,6 +56,11 @@ class TableWrites {
 
   InsertStatement insert_;
   std::unique_ptr<InsertStatement> index_;
+  // The two inserts for whole batches (null: every row goes one by one).
+  std::unique_ptr<BatchInsert> insertBatch_;
+  std::unique_ptr<BatchInsert> indexBatch_;
+  std::int64_t batchedRows_ = 0;
+  std::int64_t batchedIndexRows_ = 0;
   // The further statements by slot from kFirstOther: each compiled when
   // first used, as the handler's own first use of it would have.
   struct Other {
