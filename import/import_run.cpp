@@ -1,5 +1,6 @@
 #include "import/import_run.h"
 
+#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
@@ -11,6 +12,7 @@
 #include "import/import_record.h"
 #include "import/ledger_sync.h"
 #include "import/locked_file.h"
+#include "import/read_ahead.h"
 #include "import/registry.h"
 #include "import/run_rows.h"
 #include "import/session.h"
@@ -43,6 +45,8 @@ bool CopyAndMark(const ImportTableEntry& entry, int& outcome) {
     status = entry.handler();
   }
   CurrentImportTable = nullptr;
+  // The old file is the run's again (the ledger is in it).
+  FinishReadAhead();
   outcome = status == 0 ? kTableCopied : kTableFailed;
   if (status == 0) {
     ReachFaultPoint(ImportFaultPoint::kTableCommitted, entry.name);
@@ -81,6 +85,17 @@ std::set<std::u16string> MarkWhyNothingWasCopied(const DbFailure& failure) {
   return marked;
 }
 
+// The query of the table copied after entry (empty when none is): most
+// tables read their old rows as they are; a copy that reads them otherwise
+// only finds nothing read for it.
+std::u16string NextQueryAfter(const ImportTableEntry& entry, const std::set<std::u16string>& done) {
+  const ImportTableEntry* after = &entry + 1;
+  for (; after != std::end(kImportTables); ++after)
+    if (after->handler != &SkipTable && done.count(after->name) == 0)
+      return u"select * from " + std::u16string(after->name);
+  return std::u16string();
+}
+
 }  // namespace
 
 void RunImport(HWND window, const std::atomic<bool>* stopRequested) {
@@ -99,6 +114,7 @@ void RunImport(HWND window, const std::atomic<bool>* stopRequested) {
   BeginRunRowProgress(done);
   for (const ImportTableEntry& entry : kImportTables) {
     if (copying && stopRequested != nullptr && stopRequested->load()) copying = false;
+    ReadAheadNext(NextQueryAfter(entry, done));
     int outcome = markedFailed.count(entry.name) != 0 ? kTableFailed : kTableNotReached;
     if (copying) {
       if (done.count(entry.name) != 0)
@@ -108,6 +124,8 @@ void RunImport(HWND window, const std::atomic<bool>* stopRequested) {
     }
     SendMessageW(window, WM_IMPORT_PROGRESS, static_cast<WPARAM>(outcome), reinterpret_cast<LPARAM>(&entry));
   }
+  ReadAheadNext(std::u16string());
+  DropReadAhead();
   CloseTargetDb();
   CloseSourceDb();
 }

@@ -11,6 +11,18 @@ void OldRowBatch::clear(int columns, std::size_t maxRows) {
   writes_.clear();
 }
 
+int OldRowBatch::fillFrom(sqlite3_stmt* statement, TextEncoding encoding, std::size_t maxRows) {
+  clear(sqlite3_column_count(statement), maxRows);
+  while (!full()) {
+    const int step = sqlite3_step(statement);
+    if (step == SQLITE_DONE) return SQLITE_DONE;
+    // The statement's own code for the failed step, as finalizing it gives.
+    if (step != SQLITE_ROW) return sqlite3_reset(statement);
+    takeRow(statement, encoding);
+  }
+  return SQLITE_ROW;
+}
+
 std::size_t OldRowBatch::store(const void* data, int bytes) {
   const std::size_t at = store_.size();
   const auto count = static_cast<std::size_t>(bytes > 0 ? bytes : 0);

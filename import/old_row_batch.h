@@ -48,6 +48,11 @@ class OldRowBatch {
   void clear(int columns, std::size_t maxRows = kMaxRows);
   // Takes the statement's current row (the caller holds the connection).
   void takeRow(sqlite3_stmt* statement, TextEncoding encoding);
+  // Empties the batch and steps statement into it until it is full (the
+  // caller holds the connection). SQLITE_ROW: full, more rows may follow;
+  // SQLITE_DONE: no rows follow; otherwise the failed step's own code (the
+  // statement is reset, its message is the connection's).
+  int fillFrom(sqlite3_stmt* statement, TextEncoding encoding, std::size_t maxRows);
   bool full() const { return rows_ >= maxRows_ || store_.size() * sizeof(char16_t) >= kFullBytes; }
 
   std::size_t rows() const { return rows_; }

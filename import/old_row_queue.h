@@ -16,7 +16,9 @@
 
 class OldRowQueue {
  public:
-  explicit OldRowQueue(std::size_t batches) : limit_(batches) {}
+  // batches: how many circulate; made: how many of them the reader already
+  // holds (filled before the queue was made).
+  explicit OldRowQueue(std::size_t batches, std::size_t made = 0) : limit_(batches), made_(made) {}
 
   // Reader: an empty batch to fill; waits while every batch is in use. Null
   // once the worker has closed the queue.

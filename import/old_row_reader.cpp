@@ -10,8 +10,6 @@
 
 namespace {
 
-// Batches in circulation: one being filled, one being written, two waiting.
-constexpr std::size_t kBatchesInFlight = 4;
 // The first batch of a table is small, so that the worker starts writing
 // soon; each next one doubles, up to the batch's own limit (large batches
 // cost the worker less per row).
@@ -20,15 +18,16 @@ constexpr std::size_t kFirstBatchRows = 64;
 }  // namespace
 
 OldRowReader::OldRowReader(sqlite3* db, sqlite3_stmt* statement, TextEncoding encoding, const char16_t* table,
-                           BatchWork work)
+                           BatchWork work, RowsReadAhead ahead)
     : db_(db),
       statement_(statement),
       encoding_(encoding),
       table_(table),
       columns_(sqlite3_column_count(statement)),
-      batchRows_(kFirstBatchRows),
+      batchRows_(ahead.batches.empty() ? kFirstBatchRows : ahead.nextBatchRows),
       work_(std::move(work)),
-      queue_(kBatchesInFlight),
+      ahead_(std::move(ahead)),
+      queue_(kBatchesInFlight, ahead_.batches.size()),
       thread_([this] { read(); }) {}
 
 OldRowReader::~OldRowReader() {
@@ -44,41 +43,40 @@ const OldRowBatch* OldRowReader::next() {
 }
 
 bool OldRowReader::fill(OldRowBatch& batch) {
-  batch.clear(columns_, batchRows_);
-  if (batchRows_ < OldRowBatch::kMaxRows) batchRows_ *= 2;
   ConnectionHold hold(db_);
-  while (!batch.full()) {
-    const int step = sqlite3_step(statement_);
-    if (step == SQLITE_DONE) return false;
-    if (step != SQLITE_ROW) {
-      // The statement's own code for the failed step, as finalizing it gives.
-      const int code = sqlite3_reset(statement_);
-      ThrowDBError(code, static_cast<const char16_t*>(sqlite3_errmsg16(db_)));
+  const int filled = batch.fillFrom(statement_, encoding_, batchRows_);
+  if (batchRows_ < OldRowBatch::kMaxRows) batchRows_ *= 2;
+  if (filled != SQLITE_ROW && filled != SQLITE_DONE)
+    ThrowDBError(filled, static_cast<const char16_t*>(sqlite3_errmsg16(db_)));
+  return filled == SQLITE_ROW;
+}
+
+void OldRowReader::pass(std::unique_ptr<OldRowBatch> batch, bool last) {
+  ReachFaultPoint(ImportFaultPoint::kOldRowsRead, table_);
+  if (work_) {
+    try {
+      work_(*batch);
+    } catch (...) {
+      // The rows worked out before the failure are written first, as
+      // they would have been one by one.
+      queue_.hand(std::move(batch), false);
+      throw;
     }
-    batch.takeRow(statement_, encoding_);
   }
-  return true;
+  queue_.hand(std::move(batch), last);
 }
 
 void OldRowReader::read() {
   // Whatever goes wrong here fails the table as a failed read does.
   try {
+    for (std::size_t i = 0; i < ahead_.batches.size(); ++i)
+      pass(std::move(ahead_.batches[i]), ahead_.ended && i + 1 == ahead_.batches.size());
+    if (ahead_.ended) return;
     for (;;) {
       std::unique_ptr<OldRowBatch> batch = queue_.emptyBatch();
       if (!batch) return;  // the worker wants no more rows
       const bool more = fill(*batch);
-      ReachFaultPoint(ImportFaultPoint::kOldRowsRead, table_);
-      if (work_) {
-        try {
-          work_(*batch);
-        } catch (...) {
-          // The rows worked out before the failure are written first, as
-          // they would have been one by one.
-          queue_.hand(std::move(batch), false);
-          throw;
-        }
-      }
-      queue_.hand(std::move(batch), !more);
+      pass(std::move(batch), !more);
       if (!more) return;
     }
   } catch (IDBException* e) {

@@ -19,17 +19,30 @@
 #include "import/old_row_queue.h"
 #include "import/text_form.h"
 
+// Rows a statement gave before its reader started (see read_ahead.h): the
+// filled batches in order, whether the statement has no more rows, and the
+// row limit of the batch that comes next.
+struct RowsReadAhead {
+  std::vector<std::unique_ptr<OldRowBatch>> batches;
+  bool ended = false;
+  std::size_t nextBatchRows = 0;
+};
+
 class OldRowReader {
  public:
+  // Batches in circulation: one being filled, one being written, two waiting.
+  static constexpr std::size_t kBatchesInFlight = 4;
+
   // What the reader's thread does with each batch it took, before handing it
   // on; it throws IDBException* to fail the read.
   using BatchWork = std::function<void(OldRowBatch&)>;
 
-  // Starts reading statement (compiled, not yet stepped) on db; table names
-  // the import table for the fault points (may be null); work (may be
-  // empty) runs on each batch, outside the hold on the connection.
+  // Starts reading statement (compiled; stepped only as far as the rows
+  // read ahead, at most kBatchesInFlight batches, which come first) on db;
+  // table names the import table for the fault points (may be null); work
+  // (may be empty) runs on each batch, outside the hold on the connection.
   OldRowReader(sqlite3* db, sqlite3_stmt* statement, TextEncoding encoding, const char16_t* table,
-               BatchWork work = nullptr);
+               BatchWork work = nullptr, RowsReadAhead ahead = RowsReadAhead());
   // Stops the reader and waits for it, by every path: no reader outlives its
   // copy, and the statement is the caller's again afterwards.
   ~OldRowReader();
@@ -42,6 +55,8 @@ class OldRowReader {
 
  private:
   void read();
+  // Runs the work on a filled batch and hands it to the worker.
+  void pass(std::unique_ptr<OldRowBatch> batch, bool last);
   // Takes the next batch of rows; false when no more follow. Throws on a
   // failed step.
   bool fill(OldRowBatch& batch);
@@ -54,6 +69,7 @@ class OldRowReader {
   // The next batch's row limit.
   std::size_t batchRows_;
   BatchWork work_;
+  RowsReadAhead ahead_;
   OldRowQueue queue_;
   std::unique_ptr<OldRowBatch> current_;
   std::thread thread_;

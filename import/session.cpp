@@ -15,6 +15,7 @@
 #include "hostapi/host_services.h"
 #include "import/bound_query.h"
 #include "import/db_failure.h"
+#include "import/read_ahead.h"
 #include "import/registry.h"
 #include "import/transaction_check.h"
 #include "platform/AfxWin.h"
@@ -262,7 +263,11 @@ void SetOpenDbsBusyTimeout(int busyTimeoutMs) {
     if (connection != nullptr) static_cast<CSQLite3DB*>(connection)->setBusyTimeout(busyTimeoutMs);
 }
 
-void CloseSourceDb() { CloseConnection(SourceDb); }
+void CloseSourceDb() {
+  // Rows read ahead hold a statement on the old file.
+  DropReadAhead();
+  CloseConnection(SourceDb);
+}
 
 void CloseTargetDb() { CloseConnection(TargetDb); }
 

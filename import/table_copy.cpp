@@ -8,13 +8,14 @@
 #include "Common/Extend/SQLite3Utils/IDBException.h"
 #include "import/db_failure.h"
 #include "import/fault_point.h"
-#include "import/import_record.h"
 #include "import/id_numbering.h"
+#include "import/import_record.h"
 #include "import/old_row_reader.h"
 #include "import/old_table_rows.h"
-#include "import/table_writes.h"
+#include "import/read_ahead.h"
 #include "import/run_progress.h"
 #include "import/session.h"
+#include "import/table_writes.h"
 #include "import/transaction_check.h"
 
 TableCopy::TableCopy(const TableCopySpec& spec, std::vector<std::u16string> columns, TextEncoding encoding,
@@ -91,7 +92,9 @@ sqlite3* TargetHandle() { return static_cast<CSQLite3DB*>(TargetDb)->handle(); }
 // The old table's statement, finalized when the copy is done with it.
 class OldStatement {
  public:
-  explicit OldStatement(const char16_t* sql) : statement_(static_cast<CSQLite3DB*>(SourceDb)->compile(sql)) {}
+  // The statement read ahead for sql, or else sql compiled now.
+  OldStatement(const char16_t* sql, sqlite3_stmt* readAhead)
+      : statement_(readAhead != nullptr ? readAhead : static_cast<CSQLite3DB*>(SourceDb)->compile(sql)) {}
   ~OldStatement() { sqlite3_finalize(statement_); }
   OldStatement(const OldStatement&) = delete;
   OldStatement& operator=(const OldStatement&) = delete;
@@ -124,15 +127,17 @@ struct WrittenIds {
 // reader is stopped and joined, and the statement finalized, by either path.
 WrittenIds CopyRows(const TableCopySpec& spec, const RowWriter& writeRow, std::int64_t rowIdBase,
                     std::int64_t indexIdBase) {
-  const OldStatement old(spec.sourceSql);
+  StatementReadAhead ahead = TakeReadAhead(spec.sourceSql);
+  const OldStatement old(spec.sourceSql, ahead.statement);
   const TextEncoding encoding = DatabaseTextEncoding(SourceHandle());
   TableWrites made(spec, indexIdBase);
   const bool targetUtf8 = DatabaseTextEncoding(TargetHandle()) == TextEncoding::kUtf8;
   TableCopy copy(spec, old.columnNames(), encoding, targetUtf8, rowIdBase);
   // The handler works out each batch's writes on the reader's thread, while
   // the worker makes those of the batch before.
-  OldRowReader reader(SourceHandle(), old.get(), encoding, CurrentImportTable,
-                      [&copy, &writeRow](OldRowBatch& batch) { copy.workOut(batch, writeRow); });
+  OldRowReader reader(
+      SourceHandle(), old.get(), encoding, CurrentImportTable,
+      [&copy, &writeRow](OldRowBatch& batch) { copy.workOut(batch, writeRow); }, std::move(ahead.rows));
   std::int64_t rowsRead = 0;
   const std::function<void()> rowDone = [&rowsRead] {
     if (++rowsRead % kRowsPerProgressStep == 0) PublishTableProgress(rowsRead);
@@ -156,6 +161,9 @@ WrittenIds CopyRows(const TableCopySpec& spec, const RowWriter& writeRow, std::i
 WrittenIds CopyRowsAndRecord(const TableCopySpec& spec, const RowWriter& writeRow, std::int64_t rowIdBase,
                              std::int64_t indexIdBase) {
   const WrittenIds written = CopyRows(spec, writeRow, rowIdBase, indexIdBase);
+  // The old file is not needed again before the commit: the next table's
+  // rows are read meanwhile.
+  StartReadAhead();
   ReachFaultPoint(ImportFaultPoint::kRowsWritten, CurrentImportTable);
   if (CurrentImportTable != nullptr)
     WriteImportRecord(TargetDb, CurrentImportTable, written.tally);
@@ -199,6 +207,7 @@ std::int64_t OldTableRows(const char16_t* table) {
 }
 
 int CopyTable(const TableCopySpec& spec, const RowWriter& writeRow) {
+  FinishReadAhead();
   // Counted once per run where the run planned it.
   const std::u16string source = SourceTableOf(spec.sourceSql);
   const std::int64_t planned = TakePlannedTableRows(source);
