@@ -108,6 +108,9 @@ void RunImport(HWND window, const std::atomic<bool>* stopRequested) {
   // record itself, in its own transaction.)
   std::set<std::u16string> done;
   bool copying = SyncLedgerWithRecord(&done) == 1;
+  // Two commits per table (the rows, the ledger): none of them need change
+  // the user directory.
+  KeepJournalsWhileOpen();
   std::set<std::u16string> markedFailed;
   if (!copying) markedFailed = MarkWhyNothingWasCopied(LastDbFailure());
   // Counted after the sync, which may mark tables copied.

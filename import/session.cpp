@@ -47,6 +47,38 @@ const char16_t* const kCreateReasonsSql =
 // Counts the connections opened on the new file.
 std::uint64_t targetConnectionNumber = 0;
 
+// Whether the open connection on each file was switched to keeping its
+// journal (see KeepJournalsWhileOpen).
+bool sourceJournalKept = false;
+bool targetJournalKept = false;
+
+// The connection's journal mode as SQLite names it ("" when it cannot be told).
+std::string JournalMode(sqlite3* db, const char* sql) {
+  sqlite3_stmt* statement = nullptr;
+  std::string mode;
+  if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    if (text != nullptr) mode = text;
+  }
+  sqlite3_finalize(statement);
+  return mode;
+}
+
+// Switches a connection in the default mode to keeping; true when it is.
+bool KeepJournal(IDBConnection* connection) {
+  sqlite3* db = connection != nullptr ? static_cast<CSQLite3DB*>(connection)->handle() : nullptr;
+  if (db == nullptr || JournalMode(db, "pragma journal_mode") != "delete") return false;
+  return JournalMode(db, "pragma journal_mode = persist") == "persist";
+}
+
+// Back to the default mode, which also deletes the kept journal.
+void DeleteJournalAgain(IDBConnection* connection, bool& kept) {
+  if (!kept) return;
+  kept = false;
+  sqlite3* db = static_cast<CSQLite3DB*>(connection)->handle();
+  if (db != nullptr) JournalMode(db, "pragma journal_mode = delete");
+}
+
 // The user directory, a separator and the file name; false without a directory.
 bool UserFilePath(const char16_t* fileName, std::u16string& path) {
   char16_t dir[kUserDirChars] = {};
@@ -263,13 +295,22 @@ void SetOpenDbsBusyTimeout(int busyTimeoutMs) {
     if (connection != nullptr) static_cast<CSQLite3DB*>(connection)->setBusyTimeout(busyTimeoutMs);
 }
 
+void KeepJournalsWhileOpen() {
+  if (!sourceJournalKept) sourceJournalKept = KeepJournal(SourceDb);
+  if (!targetJournalKept) targetJournalKept = KeepJournal(TargetDb);
+}
+
 void CloseSourceDb() {
   // Rows read ahead hold a statement on the old file.
   DropReadAhead();
+  if (SourceDb != nullptr) DeleteJournalAgain(SourceDb, sourceJournalKept);
   CloseConnection(SourceDb);
 }
 
-void CloseTargetDb() { CloseConnection(TargetDb); }
+void CloseTargetDb() {
+  if (TargetDb != nullptr) DeleteJournalAgain(TargetDb, targetJournalKept);
+  CloseConnection(TargetDb);
+}
 
 int CreateExportLedger() {
   if (SourceDb == nullptr) return 0;

@@ -43,6 +43,13 @@ int OpenBothDbs(int busyTimeoutMs);
 std::uint64_t TargetDbConnectionNumber();
 // The connections open now wait busyTimeoutMs for a locked file from now on.
 void SetOpenDbsBusyTimeout(int busyTimeoutMs);
+// The connections open now keep their file's rollback journal at every
+// commit (its header zeroed, which ends the transaction as deleting it
+// does) until they close: a commit then changes no directory (the journal's
+// create and delete, the directory's sync). Only a file in the default
+// journal mode is switched, and its mode is back, the journal deleted,
+// before its connection closes.
+void KeepJournalsWhileOpen();
 // Commit what is pending, close and forget the connection.
 void CloseSourceDb();
 void CloseTargetDb();

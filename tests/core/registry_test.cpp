@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -193,6 +194,39 @@ TEST_F(RunImportFaultTest, StopRequestEndsTheRunAfterTheTableInProgress) {
             (std::vector<Row>{{"auditing_event"}, {"chat_msg"}}));
   EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from chat_msg"), 1);
   EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from group_msg"), 0);
+}
+
+// During the run each file keeps its journal between commits (a header of
+// zeros, no transaction in it); none is left once the run ends, and a file
+// in a journal mode of the host's own is left in it.
+TEST_F(RunImportFaultTest, JournalsKeptDuringTheRunAreGoneAfterIt) {
+  execSource(kOneChatRow);
+  execSource(kOneGroupRow);
+  const std::string keptJournal = targetPath() + "-journal";
+  bool keptDuringTheRun = false;
+  atFaultPoint = [&](ImportFaultPoint point, const std::u16string& table) {
+    if (point == ImportFaultPoint::kTableCommitted && table == u"chat_msg")
+      keptDuringTheRun = std::filesystem::exists(keptJournal);
+  };
+  RunImport(window_);
+  EXPECT_TRUE(keptDuringTheRun);
+  EXPECT_FALSE(std::filesystem::exists(keptJournal));
+  EXPECT_FALSE(std::filesystem::exists(sourcePath() + "-journal"));
+  EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from group_msg"), 1);
+
+  // A new file the host keeps in another mode (here: a journal truncated,
+  // not deleted) is copied into in that mode; nothing switches it.
+  execTarget("delete from import_record; delete from chat_msg; delete from group_msg; delete from msg_index;");
+  execSource("delete from export_info;");
+  sqlite3* host = nullptr;
+  ASSERT_EQ(sqlite3_open(targetPath().c_str(), &host), SQLITE_OK);
+  const std::string key = ImportPassphrase();
+  sqlite3_key(host, key.data(), static_cast<int>(key.size()));
+  ASSERT_EQ(sqlite3_exec(host, "pragma journal_mode = wal;", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(host);
+  RunImport(window_);
+  EXPECT_EQ(QueryNumber(targetPath(), "select count(*) from group_msg"), 1);
+  EXPECT_EQ(target("pragma journal_mode"), (std::vector<Row>{{"wal"}}));
 }
 
 // Asked while chat_msg's first rows are still being read (more of them than
