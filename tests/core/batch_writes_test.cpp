@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <string>
-#include <utility>
 
 #include "import/session.h"
 #include "tests/core/notes_copy.h"
@@ -26,23 +25,15 @@ constexpr const char* kNotes = "create table notes(id INTEGER PRIMARY KEY, kind 
 constexpr long long kOldRows = 3000;
 constexpr long long kIndexedRows = kOldRows - kOldRows / 7;
 
-using EncodingPair = std::pair<const char*, const char*>;
-
 class BatchWritesTest : public ImportFixture, public ::testing::WithParamInterface<EncodingPair> {
  protected:
   void createFiles(const std::string& body2500, const std::string& newTables) {
     CloseTargetDb();
     CloseSourceDb();
     for (const char* file : {"message.db", "message.2.db"}) std::remove(dir_.file(file).c_str());
-    CreateDatabases(std::string("pragma encoding = '") + GetParam().first +
-                        "'; create table notes(id, kind, body);"
-                        "with recursive n(i) as (select 1 union all select i + 1 from n "
-                        "where i < " +
-                        std::to_string(kOldRows) +
-                        ") insert into notes select i, i % 7 = 0, 'b' || i from n;"
-                        "update notes set body = '" +
-                        body2500 + "' where id = 2500;",
-                    std::string("pragma encoding = '") + GetParam().second + "';" + newTables);
+    CreateDatabases(std::string("pragma encoding = '") + EncodingPragmaName(GetParam().oldFile) + "';" +
+                        OldNotesSql(kOldRows) + "update notes set body = '" + body2500 + "' where id = 2500;",
+                    std::string("pragma encoding = '") + EncodingPragmaName(GetParam().newFile) + "';" + newTables);
   }
   int copy() {
     CurrentImportTable = u"notes";
@@ -119,14 +110,6 @@ TEST_P(BatchWritesTest, EndsAsRowAfterRowWould) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Encodings, BatchWritesTest,
-                         ::testing::Values(std::make_pair("UTF-8", "UTF-8"), std::make_pair("UTF-8", "UTF-16le"),
-                                           std::make_pair("UTF-16le", "UTF-8"), std::make_pair("UTF-16le", "UTF-16le")),
-                         [](const auto& param) {
-                           std::string name = std::string(param.param.first) + "_to_" + param.param.second;
-                           for (char& c : name)
-                             if (c == '-') c = '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Encodings, BatchWritesTest, ::testing::ValuesIn(kEncodingPairs), EncodingPairName);
 
 }  // namespace

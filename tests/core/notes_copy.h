@@ -8,6 +8,15 @@
 #include "import/msgindex.h"
 #include "import/table_copy.h"
 
+// An old notes table of the given rows (ids 1..rows), every seventh of kind
+// 1 (no index row), each body 'b' || id.
+inline std::string OldNotesSql(long long rows) {
+  const std::string count = std::to_string(rows);
+  return "create table notes(id, kind, body);"
+         "with recursive n(i) as (select 1 union all select i + 1 from n where i < " +
+         count + ") insert into notes select i, i % 7 = 0, 'b' || i from n where i <= " + count + ";";
+}
+
 inline int CopyNotes() {
   static const TableCopySpec spec{u"select * from notes", u"insert into notes(id, kind, body) values(?, ?, ?)",
                                   u"notes", true};

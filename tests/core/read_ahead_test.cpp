@@ -9,7 +9,6 @@
 
 #include <cstdio>
 #include <string>
-#include <utility>
 
 #include "import/session.h"
 #include "tests/core/notes_copy.h"
@@ -23,8 +22,6 @@ constexpr const char* kNewTables =
     "mtime, msg);";
 constexpr const char16_t* kNotesQuery = u"select * from notes";
 
-using EncodingPair = std::pair<const char*, const char*>;
-
 class ReadAheadTest : public ImportFixture, public ::testing::WithParamInterface<EncodingPair> {
  protected:
   void TearDown() override {
@@ -32,17 +29,13 @@ class ReadAheadTest : public ImportFixture, public ::testing::WithParamInterface
     DropReadAhead();
     ImportFixture::TearDown();
   }
-  // Old notes 1..rows, every seventh of kind 1, body 'b' || id.
   void createFiles(long long rows) {
     CloseTargetDb();
     CloseSourceDb();
     for (const char* file : {"message.db", "message.2.db"}) std::remove(dir_.file(file).c_str());
-    CreateDatabases(std::string("pragma encoding = '") + GetParam().first +
-                        "'; create table notes(id, kind, body);"
-                        "with recursive n(i) as (select 1 union all select i + 1 from n where i < " +
-                        std::to_string(rows) + ") insert into notes select i, i % 7 = 0, 'b' || i from n where i <= " +
-                        std::to_string(rows) + ";",
-                    std::string("pragma encoding = '") + GetParam().second + "';" + kNewTables);
+    CreateDatabases(std::string("pragma encoding = '") + EncodingPragmaName(GetParam().oldFile) + "';" +
+                        OldNotesSql(rows),
+                    std::string("pragma encoding = '") + EncodingPragmaName(GetParam().newFile) + "';" + kNewTables);
   }
   // As the run does between two tables: the query named, its rows read.
   void readAhead(const char16_t* query) {
@@ -116,14 +109,6 @@ TEST_P(ReadAheadTest, OldFileClosesWithRowsHeld) {
   ExecSql(sourcePath(), "insert into notes values(3001, 0, 'b3001');");
 }
 
-INSTANTIATE_TEST_SUITE_P(Encodings, ReadAheadTest,
-                         ::testing::Values(std::make_pair("UTF-8", "UTF-8"), std::make_pair("UTF-8", "UTF-16le"),
-                                           std::make_pair("UTF-16le", "UTF-8"), std::make_pair("UTF-16le", "UTF-16le")),
-                         [](const auto& param) {
-                           std::string name = std::string(param.param.first) + "_to_" + param.param.second;
-                           for (char& c : name)
-                             if (c == '-') c = '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Encodings, ReadAheadTest, ::testing::ValuesIn(kEncodingPairs), EncodingPairName);
 
 }  // namespace
