@@ -39,7 +39,7 @@ class OldRowBatch {
  public:
   // A batch ends at its row limit (at most kMaxRows), or earlier once its
   // values pass kFullBytes.
-  static constexpr std::size_t kMaxRows = 1024;
+  static constexpr std::size_t kMaxRows = 256;
   static constexpr std::size_t kFullBytes = 4u << 20;
   static constexpr std::size_t kNoUtf16 = static_cast<std::size_t>(-1);
 

@@ -14,9 +14,6 @@
 
 namespace {
 
-// The first batch read ahead; the ones after it are whole.
-constexpr std::size_t kFirstRows = 256;
-
 // The run's reading ahead: used by the worker alone, except for the fields
 // the reading thread fills, which the worker reads only once it has joined.
 struct ReadingAhead {
@@ -49,7 +46,7 @@ void Read(sqlite3* db, const std::u16string& sql, ReadingAhead& held) {
   }
   const TextEncoding encoding = DatabaseTextEncoding(db);
   RowsReadAhead rows;
-  std::size_t limit = kFirstRows;
+  const std::size_t limit = OldRowBatch::kMaxRows;
   try {
     // The first batch is read in any case: the next copy starts with it.
     while (!rows.ended && rows.batches.size() < OldRowReader::kBatchesInFlight &&
@@ -66,7 +63,6 @@ void Read(sqlite3* db, const std::u16string& sql, ReadingAhead& held) {
       }
       rows.ended = filled == SQLITE_DONE;
       rows.batches.push_back(std::move(batch));
-      limit = OldRowBatch::kMaxRows;
     }
   } catch (...) {
     sqlite3_finalize(statement);
