@@ -24,7 +24,7 @@ OldRowReader::OldRowReader(sqlite3* db, sqlite3_stmt* statement, TextEncoding en
       encoding_(encoding),
       table_(table),
       columns_(sqlite3_column_count(statement)),
-      batchRows_(ahead.batches.empty() ? kFirstBatchRows : ahead.nextBatchRows),
+      batchRows_(ahead.batches.empty() ? kFirstBatchRows : OldRowBatch::kMaxRows),
       work_(std::move(work)),
       ahead_(std::move(ahead)),
       queue_(kBatchesInFlight, ahead_.batches.size()),

@@ -19,13 +19,11 @@
 #include "import/old_row_queue.h"
 #include "import/text_form.h"
 
-// Rows a statement gave before its reader started (see read_ahead.h): the
-// filled batches in order, whether the statement has no more rows, and the
-// row limit of the batch that comes next.
+// Rows a statement gave before its reader started (see read_ahead.h): whole
+// batches in order, and whether the statement has no more rows.
 struct RowsReadAhead {
   std::vector<std::unique_ptr<OldRowBatch>> batches;
   bool ended = false;
-  std::size_t nextBatchRows = 0;
 };
 
 class OldRowReader {

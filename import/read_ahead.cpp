@@ -46,7 +46,6 @@ void Read(sqlite3* db, const std::u16string& sql, ReadingAhead& held) {
   }
   const TextEncoding encoding = DatabaseTextEncoding(db);
   RowsReadAhead rows;
-  const std::size_t limit = OldRowBatch::kMaxRows;
   try {
     // The first batch is read in any case: the next copy starts with it.
     while (!rows.ended && rows.batches.size() < OldRowReader::kBatchesInFlight &&
@@ -55,7 +54,7 @@ void Read(sqlite3* db, const std::u16string& sql, ReadingAhead& held) {
       int filled = SQLITE_ERROR;
       {
         const ConnectionHold hold(db);
-        filled = batch->fillFrom(statement, encoding, limit);
+        filled = batch->fillFrom(statement, encoding, OldRowBatch::kMaxRows);
       }
       if (filled != SQLITE_ROW && filled != SQLITE_DONE) {
         sqlite3_finalize(statement);
@@ -68,7 +67,6 @@ void Read(sqlite3* db, const std::u16string& sql, ReadingAhead& held) {
     sqlite3_finalize(statement);
     return;
   }
-  rows.nextBatchRows = limit;
   held.readSql = sql;
   held.statement = statement;
   held.rows = std::move(rows);

@@ -25,7 +25,11 @@ struct FeedCursor {
   std::size_t row;
 };
 
-const RowFeed& FeedOf(sqlite3_vtab_cursor* cursor) { return *reinterpret_cast<FeedTable*>(cursor->pVtab)->feed; }
+FeedCursor& CursorOf(sqlite3_vtab_cursor* cursor) { return *reinterpret_cast<FeedCursor*>(cursor); }
+// The rows the cursor's feed shows now (null: none).
+const FeedRows* ShownOf(sqlite3_vtab_cursor* cursor) {
+  return reinterpret_cast<FeedTable*>(cursor->pVtab)->feed->rows();
+}
 
 std::string ColumnsSql() {
   std::string sql = "create table x(";
@@ -64,38 +68,36 @@ int Open(sqlite3_vtab*, sqlite3_vtab_cursor** made) {
 }
 
 int Close(sqlite3_vtab_cursor* cursor) {
-  delete reinterpret_cast<FeedCursor*>(cursor);
+  delete &CursorOf(cursor);
   return SQLITE_OK;
 }
 
 int Filter(sqlite3_vtab_cursor* cursor, int, const char*, int, sqlite3_value**) {
-  reinterpret_cast<FeedCursor*>(cursor)->row = 0;
+  CursorOf(cursor).row = 0;
   return SQLITE_OK;
 }
 
 int Next(sqlite3_vtab_cursor* cursor) {
-  ++reinterpret_cast<FeedCursor*>(cursor)->row;
+  ++CursorOf(cursor).row;
   return SQLITE_OK;
 }
 
 int Eof(sqlite3_vtab_cursor* cursor) {
-  const FeedRows* rows = FeedOf(cursor).rows();
-  return rows == nullptr || reinterpret_cast<FeedCursor*>(cursor)->row >= rows->count() ? 1 : 0;
+  const FeedRows* rows = ShownOf(cursor);
+  return rows == nullptr || CursorOf(cursor).row >= rows->count() ? 1 : 0;
 }
 
 int Column(sqlite3_vtab_cursor* cursor, sqlite3_context* context, int column) {
-  const FeedRows* rows = FeedOf(cursor).rows();
-  const std::size_t row = reinterpret_cast<FeedCursor*>(cursor)->row;
-  if (rows == nullptr || row >= rows->count()) {
+  if (Eof(cursor)) {
     sqlite3_result_null(context);
   } else {
-    rows->result(row, column, context);
+    ShownOf(cursor)->result(CursorOf(cursor).row, column, context);
   }
   return SQLITE_OK;
 }
 
 int Rowid(sqlite3_vtab_cursor* cursor, sqlite3_int64* rowid) {
-  *rowid = static_cast<sqlite3_int64>(reinterpret_cast<FeedCursor*>(cursor)->row) + 1;
+  *rowid = static_cast<sqlite3_int64>(CursorOf(cursor).row) + 1;
   return SQLITE_OK;
 }
 

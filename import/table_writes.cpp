@@ -1,6 +1,5 @@
 #include "import/table_writes.h"
 
-#include "Common/Extend/SQLite3Utils/CSQLite3DB.h"
 #include "Common/Extend/SQLite3Utils/IDBException.h"
 #include "import/batch_rows.h"
 #include "import/db_failure.h"
@@ -17,13 +16,6 @@ namespace {
 const char16_t* LayoutChecked(const char16_t* insertSql) {
   CheckInsertLayout(TargetDb, insertSql);
   return insertSql;
-}
-
-// Runs one of the batch's own statements on the new file; throws on failure.
-void ExecBatchSql(const char* sql) {
-  sqlite3* db = static_cast<CSQLite3DB*>(TargetDb)->handle();
-  const int result = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-  if (result != SQLITE_OK) ThrowDBError(result, static_cast<const char16_t*>(sqlite3_errmsg16(db)));
 }
 
 }  // namespace
@@ -103,7 +95,7 @@ bool TableWrites::madeWhole(const RowWrites& writes, const std::function<void()>
   BatchRows rows(writes, insert_.places(), index_ ? index_->places() : 0, indexId_);
   if (!rows.split() || (rows.indexRows().count() > 0 && !indexBatch_)) return false;
   // The batch is taken back whole when any row of it is not taken.
-  ExecBatchSql("savepoint ledgerline_batch");
+  ExecOrThrow(TargetDb, u"savepoint ledgerline_batch");
   bool whole = false;
   try {
     whole = insertBatch_->insert(rows.tableRows()) == static_cast<std::int64_t>(rows.tableRows().count()) &&
@@ -117,15 +109,15 @@ bool TableWrites::madeWhole(const RowWrites& writes, const std::function<void()>
     e->release();
   }
   if (!whole) {
-    ExecBatchSql("rollback to ledgerline_batch");
-    ExecBatchSql("release ledgerline_batch");
+    ExecOrThrow(TargetDb, u"rollback to ledgerline_batch");
+    ExecOrThrow(TargetDb, u"release ledgerline_batch");
     // A table that refuses rows goes one by one from here on: each batch
     // would otherwise be written twice.
     insertBatch_.reset();
     indexBatch_.reset();
     return false;
   }
-  ExecBatchSql("release ledgerline_batch");
+  ExecOrThrow(TargetDb, u"release ledgerline_batch");
   batchedRows_ += static_cast<std::int64_t>(rows.tableRows().count());
   batchedIndexRows_ += static_cast<std::int64_t>(rows.indexRows().count());
   if (rows.lastTableRowId() != 0) lastRowIdWritten_ = rows.lastTableRowId();
